@@ -1,0 +1,37 @@
+#pragma once
+// Skinning: the one call that gives a Corvane window its skin. Every window of the editor makes
+// it once its content is built; a window made later makes the same call.
+#include <QFont>
+#include <QString>
+
+#include "skin/SkinButton.h"
+#include "skin/SkinForm.h"
+#include "skin/SkinThemes.h"
+
+class QWidget;
+
+namespace editor::ui {
+
+// Every frame is MacOS; the controls take their window's style. It is fixed: the user has no
+// choice, no skin file is loaded and nothing of it is stored in "Param.ini".
+inline constexpr skin::TskUIStyle WindowStyle = skin::MacOS;
+
+// The window's TskForm (its title bar shows the window title, also when it changes later), its
+// size grown by the frame round its content, and the skin's styles on the plain Qt controls it
+// holds (line edits, spin boxes, combo boxes, lists, trees and tables). Menus, tool bars,
+// buttons, check boxes and panels are the skin's own classes where the views make them.
+skin::TskForm* Skinning(QWidget* window);
+
+// The skin's push button and check box with their caption, as the views make them.
+skin::TskButton* NewButton(const QString& caption, QWidget* parent);
+skin::TskCheckBox* NewCheckBox(const QString& caption, QWidget* parent);
+
+// The size of a window whose content is `content`: the frame's bands and title bar round it
+// (the content itself when the window holds no frame).
+QSize FramedSize(const QWidget* window, QSize content);
+
+// The font Qt draws the windows' text in: "宋体" 12 px as the drawing layer resolves it, without
+// anti-aliasing, so it matches the skin's captions.
+QFont WindowFont();
+
+}  // namespace editor::ui
