@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/IDCreater.h"
 #include "model/PropertyTable.h"
 #include "platform/base/GbkText.h"
 #include "platform/component/Control.h"
@@ -52,6 +53,18 @@ TOrdRange RangeOf(platform::TOrdType ordType) {
     case platform::otULong: return {0, UINT32_MAX};
   }
   return {INT32_MIN, INT32_MAX};
+}
+
+// Whether every target may take `text` as its Text, the name the tree, its clicks and the card
+// operations find it by: not blank, and no other component under its naming root has it (nor
+// would another target).
+bool TextFree(const std::vector<TObject*>& targets, std::string_view text) {
+  if (text.find_first_not_of(" \t") == std::string_view::npos || targets.size() > 1) return false;
+  for (TObject* t : targets) {
+    auto* c = dynamic_cast<platform::TComponent*>(t);
+    if (c && !model::IDCreater().IsTextUnique(model::NamingRoot(*c), c, text)) return false;
+  }
+  return true;
 }
 
 // The row's class in the editor tables: that of Root (a multi-selection's is its collection's).
@@ -308,6 +321,12 @@ bool TPropertyEditor::Commit(bool force) {
       if (PathSetOrd(t, path, *value)) written.push_back(t);
   } else if (IsStringRow(*n)) {
     if (!force && platform::GbkSameText(text, n->ValueText)) return false;
+    if (platform::GbkSameText(path, "Text") && !TextFree(list_.Targets(), text)) {
+      view_.SetEditText(n->ValueText);
+      dialogs_.MessageBox(platform::Utf8ToGbk("名称不能为空，也不能与其他对象的名称相同!"), MessageCaption(),
+                          TMessageIcon::Warning, TMessageButtons::Ok);
+      return false;
+    }
     for (TObject* t : list_.Targets())
       if (PathSetStr(t, path, text)) written.push_back(t);
   } else {
