@@ -387,7 +387,7 @@ TEST_F(View, CardSizesTheCardCannotTakeAreNotStored) {
   };
   view().ConfigureButton()->click();
   ASSERT_EQ(1u, dialogs.cardBoxes.shown.size());
-  EXPECT_EQ("显示卡2的高度必须是1至65535之间的数", dialogs.cardBoxes.shown[0].first);
+  EXPECT_EQ("显示卡2的高度必须是1至65535之间的整数", dialogs.cardBoxes.shown[0].first);
   std::string now;
   platform::ReadWholeFile(home.File(CardFileName), now);
   EXPECT_EQ(before, now);
