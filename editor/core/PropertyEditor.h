@@ -14,7 +14,8 @@
 //
 // Integers convert as model::TextToInt does (Cardinal rows also take decimal up to
 // 4294967295); a value outside the property type's range is refused with a message instead of
-// being cut to it. Texts are kept whole, however long.
+// being cut to it. Texts are kept whole, however long. A link's IP, remote port and local port
+// take only what AddressFields.h allows, and refuse anything else with a message.
 #include <cstdint>
 #include <optional>
 #include <string>
