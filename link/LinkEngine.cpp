@@ -45,6 +45,7 @@ TLinkPolicy PanelcastPolicy(const TTransferOptions& options, const TLinkTiming& 
   p.CommandsWithoutReply = false;
   p.PauseOnSerialLines = false;
   p.Resend = brGoBack;
+  p.OverflowEndsTransfer = true;
   return p;
 }
 
@@ -293,6 +294,21 @@ void TLinkEngine::HandleEnd(const TMessageHead& m, const TLinkPeer& peer, TLinkO
   }
 }
 
+void TLinkEngine::ReportProgress(int64_t confirmed, uint8_t address, TLinkOutbox& out) {
+  const int64_t total = int64_t(transfers_.Head()->Item.Data.size());
+  confirmed = std::min(confirmed, total);
+  // Late, repeated and out-of-order answers tell nothing new.
+  if (confirmed <= reported_) return;
+  reported_ = confirmed;
+  TLinkEvent e;
+  e.Kind = leProgress;
+  e.Direction = 1;
+  e.SoFar = confirmed;
+  e.Total = total;
+  e.Address = address;
+  out.emplace_back(std::move(e));
+}
+
 void TLinkEngine::AbandonIncoming(TLinkOutbox& out) {
   if (sender_.Valid) {
     TLinkEvent e;
@@ -361,6 +377,7 @@ void TLinkEngine::HandleAnswer(const TReplyHead& r, std::span<const uint8_t> bod
         // Only an answer to an end message this transfer has sent completes it: a late copy of
         // the previous transfer's end answer must not report this one as delivered.
         if (next_ != EndNumber()) return;
+        ReportProgress(int64_t(transfers_.Head()->Item.Data.size()), r.Destination, out);
         started_ = flowing_ = false;
         TLinkEvent e;
         e.Kind = leSendDone;
@@ -391,17 +408,34 @@ void TLinkEngine::HandleAnswer(const TReplyHead& r, std::span<const uint8_t> bod
         SendBurst(1, out);
         next_ = std::max(reached, next_);
       }
-      TLinkEvent e;
-      e.Kind = leProgress;
-      e.Direction = 1;
-      e.SoFar = next_ * int64_t(kBlockSize);
-      e.Total = int64_t(transfers_.Head()->Item.Data.size());
-      e.Address = r.Destination;
-      out.emplace_back(std::move(e));
+      // An accepted block is there, and so is everything before a block asked for again.
+      const int64_t confirmed = r.Status != kStatusRefused ? int64_t(r.Number) : int64_t(r.Number) - 1;
+      ReportProgress(confirmed * int64_t(kBlockSize), r.Destination, out);
       return;
     }
-    case kAnsweredBufferOverflow:
-      return;  // the card gave up receiving; the time-outs end the transfer
+    case kAnsweredBufferOverflow: {
+      // The card gave up receiving. Without the policy the time-outs end the transfer.
+      if (!policy_.OverflowEndsTransfer || !flowing_) return;
+      if (r.Number < 1 || r.Number > EndNumber()) return;
+      const TQueueItem& item = transfers_.Head()->Item;
+      if (r.Source != item.Address) return;  // another card on the line
+      TLinkEvent message;
+      message.Kind = leReply;
+      message.Address = r.Source;
+      message.Body.assign(body.begin(), body.end());
+      message.CardPort = item.Port;
+      message.CardIp = item.Ip;
+      TLinkEvent timeout;
+      timeout.Kind = leTimeout;
+      timeout.Address = item.Address;
+      timeout.CardPort = item.Port;
+      timeout.CardIp = item.Ip;
+      transfers_.PopNode();
+      started_ = flowing_ = false;
+      out.emplace_back(std::move(message));
+      out.emplace_back(std::move(timeout));
+      return;
+    }
     default:
       break;
   }
@@ -428,6 +462,7 @@ void TLinkEngine::RunSendTimers(int64_t now, TLinkOutbox& out) {
     flowing_ = false;
     next_ = 0;
     retries_ = 0;
+    reported_ = 0;
     transferDeadline_ = now + AnswerTimeout();
     SendBurst(1, out);
   } else if (started_ && now >= transferDeadline_) {
