@@ -31,6 +31,21 @@ std::string PeerIpText(const TLinkPeer& peer) {
   return text;
 }
 
+namespace {
+
+// An answer from `source` about a queued item, raised with the item's card port and IP.
+TLinkEvent ReplyEvent(uint8_t source, std::span<const uint8_t> body, const TQueueItem& item) {
+  TLinkEvent e;
+  e.Kind = leReply;
+  e.Address = source;
+  e.Body.assign(body.begin(), body.end());
+  e.CardPort = item.Port;
+  e.CardIp = item.Ip;
+  return e;
+}
+
+}  // namespace
+
 TLinkPolicy CorvanePolicy(const TLinkTiming& timing) {
   TLinkPolicy p;
   p.Timing = timing;
@@ -294,6 +309,18 @@ void TLinkEngine::HandleEnd(const TMessageHead& m, const TLinkPeer& peer, TLinkO
   }
 }
 
+void TLinkEngine::DropTransfer(TLinkOutbox& out) {
+  const TQueueItem& item = transfers_.Head()->Item;
+  TLinkEvent e;
+  e.Kind = leTimeout;
+  e.Address = item.Address;
+  e.CardPort = item.Port;
+  e.CardIp = item.Ip;
+  transfers_.PopNode();
+  started_ = flowing_ = false;
+  out.emplace_back(std::move(e));
+}
+
 void TLinkEngine::ReportProgress(int64_t confirmed, uint8_t address, TLinkOutbox& out) {
   const int64_t total = int64_t(transfers_.Head()->Item.Data.size());
   confirmed = std::min(confirmed, total);
@@ -419,21 +446,8 @@ void TLinkEngine::HandleAnswer(const TReplyHead& r, std::span<const uint8_t> bod
       if (r.Number < 1 || r.Number > EndNumber()) return;
       const TQueueItem& item = transfers_.Head()->Item;
       if (r.Source != item.Address) return;  // another card on the line
-      TLinkEvent message;
-      message.Kind = leReply;
-      message.Address = r.Source;
-      message.Body.assign(body.begin(), body.end());
-      message.CardPort = item.Port;
-      message.CardIp = item.Ip;
-      TLinkEvent timeout;
-      timeout.Kind = leTimeout;
-      timeout.Address = item.Address;
-      timeout.CardPort = item.Port;
-      timeout.CardIp = item.Ip;
-      transfers_.PopNode();
-      started_ = flowing_ = false;
-      out.emplace_back(std::move(message));
-      out.emplace_back(std::move(timeout));
+      out.emplace_back(ReplyEvent(r.Source, body, item));
+      DropTransfer(out);
       return;
     }
     default:
@@ -442,12 +456,7 @@ void TLinkEngine::HandleAnswer(const TReplyHead& r, std::span<const uint8_t> bod
   if (!outstanding_ || commands_.Empty()) return;
   const TQueueItem& item = commands_.Head()->Item;
   if (platform::LoadU16(item.Data.data()) != r.AnsweredKind) return;
-  TLinkEvent e;
-  e.Kind = leReply;
-  e.Address = r.Source;
-  e.Body.assign(body.begin(), body.end());
-  e.CardPort = item.Port;
-  e.CardIp = item.Ip;
+  TLinkEvent e = ReplyEvent(r.Source, body, item);
   commands_.PopNode();
   outstanding_ = false;
   if (policy_.Gaps) commandDeadline_ = now + policy_.Timing.GapMs;
@@ -471,15 +480,7 @@ void TLinkEngine::RunSendTimers(int64_t now, TLinkOutbox& out) {
       transferDeadline_ = now + AnswerTimeout();
       ++retries_;
     } else {
-      const TQueueItem& item = transfers_.Head()->Item;
-      TLinkEvent e;
-      e.Kind = leTimeout;
-      e.Address = item.Address;
-      e.CardPort = item.Port;
-      e.CardIp = item.Ip;
-      transfers_.PopNode();
-      started_ = flowing_ = false;
-      out.emplace_back(std::move(e));
+      DropTransfer(out);
     }
   }
 

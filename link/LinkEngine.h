@@ -197,6 +197,8 @@ class TLinkEngine {
   void Answer(const TMessageHead& m, uint16_t status, const TLinkPeer& peer, TLinkOutbox& out);
   void Answer(const TReplyHead& r, const TLinkPeer& peer, TLinkOutbox& out);
   void AbandonIncoming(TLinkOutbox& out);
+  // Gives the head transfer up with a time-out event; the next one starts on the next pass.
+  void DropTransfer(TLinkOutbox& out);
   void ReportProgress(int64_t confirmed, uint8_t address, TLinkOutbox& out);
   uint32_t EndNumber() const;  // one past the last block of the head transfer
   void SendMessage(uint16_t kind, uint32_t value, std::span<const uint8_t> payload, TLinkOutbox& out);
