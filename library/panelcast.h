@@ -135,7 +135,7 @@ enum { LED_MAX_TRANSFER_SIZE = 0x800000 };
  * Answers (code 3) by command: LED_Query Kind 4, Status 1, no payload (the card is there);
  * LED_AdjustTime Kind 6; LED_GetPower Kind 9 and LED_SetPower Kind 10, Number the power state
  * (1 on, 0 off); LED_GetBrightness Kind 11 and LED_SetBrightness Kind 12, Number the level.
- * A set refused by a card in automatic mode has Status 99 and Number the state kept.
+ * A set refused by a card that runs its automatic schedule has Status 99.
  */
 typedef struct TNotifyRecord {
   int32_t Code;         /* LED_NOTIFY_... */
@@ -143,8 +143,9 @@ typedef struct TNotifyRecord {
                            LED_CARD_OVERFLOW */
   int32_t Status;       /* code 3: the answer's status (1 accepted, 0 refused, 99 see
                            above); code 4: 0 for a time-out, LED_RESULT_... (< 0) for a call
-                           the library refused; code 5: the card's value; codes 7, 8: bytes
-                           so far, rising to Length, each value once */
+                           the library refused; code 5: the card's value; code 7: bytes
+                           the card has confirmed, code 8: bytes received, both rising to
+                           Length, each value once */
   int32_t Number;       /* code 3: the number of the answer (the power state or brightness
                            the power and brightness commands report); code 5 with
                            LED_CARD_OVERFLOW: the block refused */
@@ -200,7 +201,7 @@ typedef struct TLEDSystemTime {
  * select, or your event loop's socket notifier), then call LED_DispatchMessages(). A link
  * thread that notifies waits until your handler has returned, and so does every other link,
  * since they share the one notify record: while your thread does not dispatch, transfers and
- * commands pause (a card drops a transfer that stalls for 20 s). Handle notifications
+ * commands pause (and a card gives up a transfer that stalls too long). Handle notifications
  * promptly; a handler may itself issue commands, open or close links.
  *
  * The message number is yours to choose (any value); your handler receives it as `message`.
