@@ -16,8 +16,8 @@ class QSocketNotifier;
 
 namespace kestrel1 {
 
-// The name the loader searches for (the Linux name of the original's library).
-inline constexpr const char* LibraryName = "libpanelcast.so";
+// The name the loader searches for: the library's run-time name (its soname).
+inline constexpr const char* LibraryName = "libpanelcast.so.1";
 
 class TModule1 {
  public:

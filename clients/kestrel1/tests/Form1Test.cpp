@@ -188,7 +188,7 @@ TEST_F(Form1Window, TheNextClickTriesTheLibraryAgain) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("kestrel1-" + std::to_string(getpid()));
   fs::remove_all(folder);
-  const std::string path = (folder / "libpanelcast.so").string();
+  const std::string path = (folder / "libpanelcast.so.1").string();
   Make(path);
   Button(1)->click();
   ASSERT_EQ(1u, recorder.Boxes.size());
@@ -268,7 +268,7 @@ TEST(Kestrel1Program, IsNotLinkedAgainstTheLibrary) {
   EXPECT_NE(':', runpath.back()) << runpath;
   // In the build tree, beside the program is the built library.
   namespace fs = std::filesystem;
-  EXPECT_TRUE(fs::equivalent(fs::path(KESTREL1_PROGRAM).parent_path() / "libpanelcast.so",
+  EXPECT_TRUE(fs::equivalent(fs::path(KESTREL1_PROGRAM).parent_path() / "libpanelcast.so.1",
                              PANELCAST_LIBRARY));
 }
 
