@@ -78,13 +78,19 @@ function(corvane_bench)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# corvane_load_beside(TARGET program LIBRARY library): `program` loads `library` by name (dlopen)
-# at run time and is built with it. The loader looks in LD_LIBRARY_PATH, then beside the program,
+# corvane_load_beside(TARGET program LIBRARY library [SONAME]): `program` loads `library` by name
+# (dlopen) at run time and is built with it; with SONAME by its run-time name (libX.so.1), which
+# an install without the development link has too. The loader looks in LD_LIBRARY_PATH, then beside the program,
 # then in ../lib once installed, then in the system folders. The search path is the same in the
 # build tree, where a link beside the program leads to the built library: a path CMake rewrites
 # at install time would end in an empty entry, which is the current folder.
 function(corvane_load_beside)
-  cmake_parse_arguments(L "" "TARGET;LIBRARY" "" ${ARGN})
+  cmake_parse_arguments(L "SONAME" "TARGET;LIBRARY" "" ${ARGN})
+  if(L_SONAME)
+    set(name "$<TARGET_SONAME_FILE_NAME:${L_LIBRARY}>")
+  else()
+    set(name "$<TARGET_LINKER_FILE_NAME:${L_LIBRARY}>")
+  endif()
   include(GNUInstallDirs)
   add_dependencies(${L_TARGET} ${L_LIBRARY})
   set_target_properties(${L_TARGET} PROPERTIES
@@ -93,6 +99,6 @@ function(corvane_load_beside)
   target_link_options(${L_TARGET} PRIVATE -Wl,--enable-new-dtags)  # RUNPATH: after LD_LIBRARY_PATH
   add_custom_command(TARGET ${L_TARGET} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${L_LIBRARY}>
-            $<TARGET_FILE_DIR:${L_TARGET}>/$<TARGET_LINKER_FILE_NAME:${L_LIBRARY}>
+            $<TARGET_FILE_DIR:${L_TARGET}>/${name}
     VERBATIM)
 endfunction()

@@ -13,7 +13,7 @@ namespace panelcast {
 namespace {
 
 constexpr uint16_t kMaxCount = std::numeric_limits<uint16_t>::max();
-constexpr size_t kMaxLength = std::numeric_limits<uint32_t>::max();
+constexpr size_t kMaxLength = TProgramBuilder::MaxSize;
 
 uint16_t CountAt(const model::TProgramStream& stream, size_t offset) {
   return platform::LoadU16(stream.Memory() + offset);

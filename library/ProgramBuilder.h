@@ -7,12 +7,13 @@
 //
 // Every call either adds its whole record or refuses and leaves the stream exactly as it
 // was: a writer that appends nothing, fails or throws is taken back, and so is a record that
-// would wrap a u16 count or the u32 lengths.
+// would wrap a u16 count or make the program larger than a card takes (LED_MAX_TRANSFER_SIZE).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "library/panelcast.h"
 #include "model/stream/ProgramStream.h"
 
 namespace panelcast {
@@ -22,17 +23,19 @@ class TProgramBuilder {
   // Kinds a root may have: a program to show (send) or to keep (download).
   static constexpr int SendKind = 17;
   static constexpr int DownloadKind = 18;
+  // The largest program: the most a card takes in one transfer.
+  static constexpr size_t MaxSize = LED_MAX_TRANSFER_SIZE;
 
   // Starts a new program, discarding the one before; false for a kind other than 17 and 18 or
   // a colour mode outside 1..4 (the program before is then kept).
   bool MakeRoot(int kind, int colorMode);
   // Appends a page (its display time as given) and makes it the current page; false without
-  // a root or when the root already counts 65535 pages.
+  // a root, when the root already counts 65535 pages or the program would grow too large.
   bool AddLeaf(uint32_t displayTime);
   // Appends one item to the current page with `write`, which returns whether it wrote its
   // record; false (stream unchanged) without a root or page, when the page already counts
   // 65535 items, when `write` returns false, throws or appends nothing, or when the program
-  // would outgrow its u32 length.
+  // would grow larger than a card takes.
   bool AddItem(const std::function<bool(model::TProgramStream&)>& write);
 
   bool HasRoot() const { return root_ >= 0; }

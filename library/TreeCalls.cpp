@@ -25,11 +25,32 @@ namespace {
 using model::TProgramStream;
 
 constexpr int32_t kMaxPictureSide = 65535;
+constexpr int32_t kMaxCoordinate = 65535;  // records keep u16 coordinates
+constexpr int32_t kEffects = 21;           // the card's display effects, numbered from 1
+constexpr int32_t kSpeeds = 8;             // and their speeds
+constexpr int32_t kFontSets = 2;           // the card's own fonts: 0 16-dot, 1 24-dot
+constexpr int32_t kCountFormats = 6;       // days, hours, h:m:s, h:m, m:s, seconds
 
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
+
+// The rectangle as a record keeps it; nothing for one whose coordinates do not fit 16 bits or
+// whose right or bottom lie left of or above its left or top.
 std::optional<model::TRecordRect> RectOf(const TLEDRect* rect) {
   if (!rect) return std::nullopt;
+  if (!InRange(rect->Left, 0, kMaxCoordinate) || !InRange(rect->Top, 0, kMaxCoordinate) ||
+      !InRange(rect->Right, rect->Left, kMaxCoordinate) ||
+      !InRange(rect->Bottom, rect->Top, kMaxCoordinate))
+    return std::nullopt;
   return model::TRecordRect{rect->Left, rect->Top, rect->Right, rect->Bottom};
 }
+
+// Effect, speed and transparency as a card takes them.
+bool IsShowing(int32_t effect, int32_t speed, int32_t transparent) {
+  return InRange(effect, 1, kEffects) && InRange(speed, 1, kSpeeds) && InRange(transparent, 0, 1);
+}
+
+// A font the card's glyph tables and pictures can be drawn in.
+bool IsFont(const char* name, int32_t size) { return name && size >= 1; }
 
 platform::TFontDescription FontOf(const char* name, int32_t size, uint32_t colour) {
   platform::TFontDescription font;
@@ -100,7 +121,7 @@ PANELCAST_API int32_t AddWindow(const TLEDImage* image, int32_t width, int32_t h
                                 const TLEDRect* rect, int32_t effect, int32_t speed,
                                 int32_t transparent) {
   const auto r = panelcast::RectOf(rect);
-  if (!image || !r) return 0;
+  if (!image || !r || !panelcast::IsShowing(effect, speed, transparent)) return 0;
   if (width <= 0 || width > panelcast::kMaxPictureSide) return 0;
   if (height <= 0 || height > panelcast::kMaxPictureSide) return 0;
   return panelcast::WithBuilder([&](TProgramBuilder& builder) {
@@ -118,7 +139,8 @@ PANELCAST_API int32_t AddText(const char* text, const TLEDRect* rect, int32_t ef
                               int32_t speed, int32_t transparent, const char* fontName,
                               int32_t fontSize, uint32_t colour) {
   const auto r = panelcast::RectOf(rect);
-  if (!text || !r || !fontName) return 0;
+  if (!text || !r || !panelcast::IsShowing(effect, speed, transparent)) return 0;
+  if (!panelcast::IsFont(fontName, fontSize)) return 0;
   return panelcast::WithBuilder([&](TProgramBuilder& builder) {
     return builder.AddItem([&](TProgramStream& stream) {
       platform::TBitmap picture;
@@ -137,7 +159,8 @@ PANELCAST_API int32_t AddString(const char* text, const TLEDRect* rect, int32_t 
                                 int32_t speed, int32_t transparent, int32_t fontSet,
                                 uint32_t colour) {
   const auto r = panelcast::RectOf(rect);
-  if (!text || !r) return 0;
+  if (!text || !r || !panelcast::IsShowing(effect, speed, transparent)) return 0;
+  if (!panelcast::InRange(fontSet, 0, panelcast::kFontSets - 1)) return 0;
   return panelcast::WithBuilder([&](TProgramBuilder& builder) {
     return builder.AddItem([&](TProgramStream& stream) {
       model::WriteStringWindow(*r, text, uint32_t(fontSet), colour, uint16_t(effect),
@@ -150,7 +173,8 @@ PANELCAST_API int32_t AddString(const char* text, const TLEDRect* rect, int32_t 
 PANELCAST_API int32_t AddDateTime(const TLEDRect* rect, int32_t transparent, const char* fontName,
                                   int32_t fontSize, uint32_t colour, int32_t format) {
   const auto r = panelcast::RectOf(rect);
-  if (!r || !fontName) return 0;
+  if (!r || !panelcast::InRange(transparent, 0, 1) || !panelcast::IsFont(fontName, fontSize))
+    return 0;
   return panelcast::WithBuilder([&](TProgramBuilder& builder) {
     return builder.AddItem([&](TProgramStream& stream) {
       return model::WriteDateTimeRecord(*r, 0, panelcast::FontOf(fontName, fontSize, colour),
@@ -164,7 +188,9 @@ PANELCAST_API int32_t AddCountUp(const TLEDRect* rect, int32_t transparent, cons
                                  const TLEDSystemTime* start) {
   const auto r = panelcast::RectOf(rect);
   const auto moment = panelcast::MomentOf(start);
-  if (!r || !fontName || !moment) return 0;
+  if (!r || !moment || !panelcast::InRange(transparent, 0, 1)) return 0;
+  if (!panelcast::IsFont(fontName, fontSize)) return 0;
+  if (!panelcast::InRange(countFormat, 0, panelcast::kCountFormats - 1)) return 0;
   return panelcast::WithBuilder([&](TProgramBuilder& builder) {
     return builder.AddItem([&](TProgramStream& stream) {
       return model::WriteCountUpRecord(*r, panelcast::FontOf(fontName, fontSize, colour),
@@ -180,7 +206,9 @@ PANELCAST_API int32_t AddCountDown(const TLEDRect* rect, int32_t transparent,
   constexpr uint16_t kRightJustify = 1;
   const auto r = panelcast::RectOf(rect);
   const auto moment = panelcast::MomentOf(target);
-  if (!r || !fontName || !moment) return 0;
+  if (!r || !moment || !panelcast::InRange(transparent, 0, 1)) return 0;
+  if (!panelcast::IsFont(fontName, fontSize)) return 0;
+  if (!panelcast::InRange(countFormat, 0, panelcast::kCountFormats - 1)) return 0;
   return panelcast::WithBuilder([&](TProgramBuilder& builder) {
     return builder.AddItem([&](TProgramStream& stream) {
       return model::WriteCountDownRecord(*r, panelcast::FontOf(fontName, fontSize, colour),

@@ -31,6 +31,21 @@ std::string PeerIpText(const TLinkPeer& peer) {
   return text;
 }
 
+namespace {
+
+// An answer from `source` about a queued item, raised with the item's card port and IP.
+TLinkEvent ReplyEvent(uint8_t source, std::span<const uint8_t> body, const TQueueItem& item) {
+  TLinkEvent e;
+  e.Kind = leReply;
+  e.Address = source;
+  e.Body.assign(body.begin(), body.end());
+  e.CardPort = item.Port;
+  e.CardIp = item.Ip;
+  return e;
+}
+
+}  // namespace
+
 TLinkPolicy CorvanePolicy(const TLinkTiming& timing) {
   TLinkPolicy p;
   p.Timing = timing;
@@ -45,6 +60,7 @@ TLinkPolicy PanelcastPolicy(const TTransferOptions& options, const TLinkTiming& 
   p.CommandsWithoutReply = false;
   p.PauseOnSerialLines = false;
   p.Resend = brGoBack;
+  p.OverflowEndsTransfer = true;
   return p;
 }
 
@@ -293,6 +309,33 @@ void TLinkEngine::HandleEnd(const TMessageHead& m, const TLinkPeer& peer, TLinkO
   }
 }
 
+void TLinkEngine::DropTransfer(TLinkOutbox& out) {
+  const TQueueItem& item = transfers_.Head()->Item;
+  TLinkEvent e;
+  e.Kind = leTimeout;
+  e.Address = item.Address;
+  e.CardPort = item.Port;
+  e.CardIp = item.Ip;
+  transfers_.PopNode();
+  started_ = flowing_ = false;
+  out.emplace_back(std::move(e));
+}
+
+void TLinkEngine::ReportProgress(int64_t confirmed, uint8_t address, TLinkOutbox& out) {
+  const int64_t total = int64_t(transfers_.Head()->Item.Data.size());
+  confirmed = std::min(confirmed, total);
+  // Late, repeated and out-of-order answers tell nothing new.
+  if (confirmed <= reported_) return;
+  reported_ = confirmed;
+  TLinkEvent e;
+  e.Kind = leProgress;
+  e.Direction = 1;
+  e.SoFar = confirmed;
+  e.Total = total;
+  e.Address = address;
+  out.emplace_back(std::move(e));
+}
+
 void TLinkEngine::AbandonIncoming(TLinkOutbox& out) {
   if (sender_.Valid) {
     TLinkEvent e;
@@ -361,6 +404,7 @@ void TLinkEngine::HandleAnswer(const TReplyHead& r, std::span<const uint8_t> bod
         // Only an answer to an end message this transfer has sent completes it: a late copy of
         // the previous transfer's end answer must not report this one as delivered.
         if (next_ != EndNumber()) return;
+        ReportProgress(int64_t(transfers_.Head()->Item.Data.size()), r.Destination, out);
         started_ = flowing_ = false;
         TLinkEvent e;
         e.Kind = leSendDone;
@@ -391,29 +435,28 @@ void TLinkEngine::HandleAnswer(const TReplyHead& r, std::span<const uint8_t> bod
         SendBurst(1, out);
         next_ = std::max(reached, next_);
       }
-      TLinkEvent e;
-      e.Kind = leProgress;
-      e.Direction = 1;
-      e.SoFar = next_ * int64_t(kBlockSize);
-      e.Total = int64_t(transfers_.Head()->Item.Data.size());
-      e.Address = r.Destination;
-      out.emplace_back(std::move(e));
+      // An accepted block is there, and so is everything before a block asked for again.
+      const int64_t confirmed = r.Status != kStatusRefused ? int64_t(r.Number) : int64_t(r.Number) - 1;
+      ReportProgress(confirmed * int64_t(kBlockSize), r.Destination, out);
       return;
     }
-    case kAnsweredBufferOverflow:
-      return;  // the card gave up receiving; the time-outs end the transfer
+    case kAnsweredBufferOverflow: {
+      // The card gave up receiving. Without the policy the time-outs end the transfer.
+      if (!policy_.OverflowEndsTransfer || !flowing_) return;
+      if (r.Number < 1 || r.Number > EndNumber()) return;
+      const TQueueItem& item = transfers_.Head()->Item;
+      if (r.Source != item.Address) return;  // another card on the line
+      out.emplace_back(ReplyEvent(r.Source, body, item));
+      DropTransfer(out);
+      return;
+    }
     default:
       break;
   }
   if (!outstanding_ || commands_.Empty()) return;
   const TQueueItem& item = commands_.Head()->Item;
   if (platform::LoadU16(item.Data.data()) != r.AnsweredKind) return;
-  TLinkEvent e;
-  e.Kind = leReply;
-  e.Address = r.Source;
-  e.Body.assign(body.begin(), body.end());
-  e.CardPort = item.Port;
-  e.CardIp = item.Ip;
+  TLinkEvent e = ReplyEvent(r.Source, body, item);
   commands_.PopNode();
   outstanding_ = false;
   if (policy_.Gaps) commandDeadline_ = now + policy_.Timing.GapMs;
@@ -428,6 +471,7 @@ void TLinkEngine::RunSendTimers(int64_t now, TLinkOutbox& out) {
     flowing_ = false;
     next_ = 0;
     retries_ = 0;
+    reported_ = 0;
     transferDeadline_ = now + AnswerTimeout();
     SendBurst(1, out);
   } else if (started_ && now >= transferDeadline_) {
@@ -436,15 +480,7 @@ void TLinkEngine::RunSendTimers(int64_t now, TLinkOutbox& out) {
       transferDeadline_ = now + AnswerTimeout();
       ++retries_;
     } else {
-      const TQueueItem& item = transfers_.Head()->Item;
-      TLinkEvent e;
-      e.Kind = leTimeout;
-      e.Address = item.Address;
-      e.CardPort = item.Port;
-      e.CardIp = item.Ip;
-      transfers_.PopNode();
-      started_ = flowing_ = false;
-      out.emplace_back(std::move(e));
+      DropTransfer(out);
     }
   }
 

@@ -75,6 +75,11 @@ struct TLinkPolicy {
   bool CommandsWithoutReply = true;  // QueueCommandNoReply is available
   bool PauseOnSerialLines = true;    // Timing.SerialPauseMs after each accepted frame
   TBlockResend Resend = brOneBlock;
+  // A card that answers a block of our transfer with "receive buffer overflow" has dropped the
+  // transfer. When set, that answer is raised at once (a reply event with the answer's body)
+  // and the transfer ends in a time-out event; else the answer is ignored and the time-outs end
+  // the transfer.
+  bool OverflowEndsTransfer = false;
 };
 
 TLinkPolicy CorvanePolicy(const TLinkTiming& timing = {});
@@ -92,11 +97,13 @@ enum TLinkEventKind { leDataReceived, leSendDone, leTimeout, leReply, leRequest,
 // One outcome for the link manager. Which fields are set depends on Kind:
 //   leDataReceived  Address = source, Peer, Buffer = the receive buffer, Total = bytes received
 //   leSendDone      Address = source of the answer, Peer
-//   leTimeout       Address, CardPort, CardIp; Body = the command's data, empty for transfers
+//   leTimeout       Address, CardPort, CardIp; Body = the command's data, empty for transfers;
+//                   Status 0, or (the link manager's refusals) why nothing was sent
 //   leReply         Address = source, Body = the whole answer body, CardPort, CardIp
 //   leRequest       Body, Peer
 //   leProgress      Direction 1 sending / 2 receiving, SoFar, Total, Address = the frame's
-//                   destination (the host's own address)
+//                   destination (the host's own address). Sending: the bytes the card has
+//                   confirmed, each value once, rising to the total and never past it
 struct TLinkEvent {
   TLinkEventKind Kind = leProgress;
   uint8_t Address = 0;
@@ -108,6 +115,7 @@ struct TLinkEvent {
   int64_t Total = 0;
   int64_t SoFar = 0;
   int Direction = 0;
+  int32_t Status = 0;
 };
 
 struct TSendAction {
@@ -189,6 +197,9 @@ class TLinkEngine {
   void Answer(const TMessageHead& m, uint16_t status, const TLinkPeer& peer, TLinkOutbox& out);
   void Answer(const TReplyHead& r, const TLinkPeer& peer, TLinkOutbox& out);
   void AbandonIncoming(TLinkOutbox& out);
+  // Gives the head transfer up with a time-out event; the next one starts on the next pass.
+  void DropTransfer(TLinkOutbox& out);
+  void ReportProgress(int64_t confirmed, uint8_t address, TLinkOutbox& out);
   uint32_t EndNumber() const;  // one past the last block of the head transfer
   void SendMessage(uint16_t kind, uint32_t value, std::span<const uint8_t> payload, TLinkOutbox& out);
 
@@ -221,6 +232,7 @@ class TLinkEngine {
   int64_t next_ = 0;
   int64_t transferDeadline_ = INT64_MIN;
   int retries_ = 0;
+  int64_t reported_ = 0;  // the send progress raised last for the head transfer
   int64_t commandDeadline_ = INT64_MIN;
   TLinkPeer transferPeer_;  // the head transfer's own card
   TMemList<TQueueItem> transfers_;

@@ -67,6 +67,7 @@ std::optional<TNotifyRecord> MakeNotifyRecord(const TDeviceRecord& device, const
       return r;
     case leTimeout:
       r.Code = ncTimeout;
+      r.Status = e.Status;
       r.Data = e.Body.empty() ? nullptr : e.Body.data();
       SetCard(r, e.CardPort, e.CardIp);
       return r;
@@ -76,7 +77,9 @@ std::optional<TNotifyRecord> MakeNotifyRecord(const TDeviceRecord& device, const
       if (kind == ckReply) {
         auto reply = UnpackReplyHead(e.Body);
         if (!reply) return std::nullopt;
-        r.Code = ncReply;
+        // A card that dropped our transfer for want of room says so by itself, unasked: a card
+        // message (raised only where the policy ends the transfer on it).
+        r.Code = reply->AnsweredKind == kAnsweredBufferOverflow ? ncCardMessage : ncReply;
         r.AnsweredKind = reply->AnsweredKind;
         r.Status = reply->Status;
         r.Number = int32_t(reply->Number);
@@ -201,7 +204,8 @@ uintptr_t TSharedNotifyRecord::Store(const TNotifyRecord& record) {
 // Delivers, on a thread of its own, the notifications of links that were replaced: what they
 // still had queued or in flight, as time-outs, and outcomes they could not deliver any more.
 // It takes its turn like a link thread, so the old window hears of every item exactly as it
-// would have from the old link, after the manager has finished the replacement.
+// would have from the old link, after the manager has finished the replacement. Work the
+// manager refused before sending it is reported the same way.
 class TCourier {
  public:
   TCourier() : core_(std::make_shared<TCore>()) {}
@@ -570,6 +574,26 @@ void TLEDManager::CloseDevice(int index) {
   if (e.Target) e.Target->Closing.store(true);
   policy_.Sink->Interrupt();
   if (e.Link) e.Link->Close();
+}
+
+bool TLEDManager::ReportRefused(int index, uint8_t address, int cardPort, std::string_view cardIp, int32_t status,
+                                std::optional<TMessageHead> command) {
+  auto* node = FindIndex(index);
+  if (!node || !node->Item.Target) return false;
+  TLinkEvent e;
+  e.Kind = leTimeout;
+  e.Address = address;
+  e.CardPort = cardPort;
+  e.CardIp.assign(cardIp.data(), std::min({cardIp.size(), cardIp.find('\0'), kIpTextSize}));
+  e.Status = status;
+  if (command) {
+    e.Body.resize(kMessageHeadSize);
+    PackMessageHead(*command, e.Body.data());
+  }
+  std::vector<TLinkEvent> events;
+  events.push_back(std::move(e));
+  courier_->Post(node->Item.Target, std::move(events));
+  return true;
 }
 
 int64_t TLEDManager::SendData(int index, std::span<const uint8_t> data, int cardPort, std::string_view cardIp,

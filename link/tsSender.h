@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -60,7 +61,8 @@ enum TNotifyCode : int32_t {
   ncSendDone = 2,         // an outgoing transfer is complete
   ncReply = 3,            // the answer to a queued command
   ncTimeout = 4,          // no answer: a command, a transfer, or an incoming transfer abandoned
-  ncCardMessage = 5,      // kind 100 from the card
+  ncCardMessage = 5,      // kind 100 from the card, or its "receive buffer overflow" answer to
+                          // a transfer (AnsweredKind 5) where the policy ends the transfer on it
   ncSendProgress = 7,
   ncReceiveProgress = 8,
 };
@@ -178,6 +180,13 @@ class TLEDManager {
   // its size, or -1 for an unknown index or data that cannot be queued.
   int64_t SendData(int index, std::span<const uint8_t> data, int cardPort, std::string_view cardIp,
                    uint8_t cardAddress);
+
+  // Tells the device's window that a command (given by its head) or a transfer (none) was
+  // refused before anything was sent: a time-out notification whose Status is `status`,
+  // delivered from another thread as the links' own are, so it arrives when the window's
+  // thread next handles its messages. False for an unknown device.
+  bool ReportRefused(int index, uint8_t address, int cardPort, std::string_view cardIp, int32_t status,
+                     std::optional<TMessageHead> command = std::nullopt);
 
   // The command senders: each queues one message {kind, host 0, card address, value, payload}
   // and returns whether it did; an unknown index does nothing. Port and IP matter on UDP only.

@@ -507,6 +507,10 @@ struct TCardCommand {
   // The brightness schedule: a sub-card's open leaves the screen's Status alone, and the first
   // one that fails ends the sub-cards.
   bool QuietSubCards = false;
+  // Sets its busy status also on a screen whose send or download is under way: the send and the
+  // download themselves, and the parameter read a send retries. Any other operation is queued
+  // all the same but leaves that status, so the send is not lost to it.
+  bool OverSend = false;
   TQueueCommand Queue;
 };
 
@@ -546,6 +550,14 @@ TCardCommand Command(int32_t busy, TPlainSender sender, bool subCardsFirst = fal
 TCardCommand ParamsHandshake(int32_t busy) {
   TCardCommand c = Command(busy, &TLEDManager::GetParams);
   c.SkipWhenBusy = true;
+  c.OverSend = true;
+  return c;
+}
+
+// The parameter read a send or download repeats after a time-out.
+TCardCommand ParamsRetry() {
+  TCardCommand c = Command(ssReadingParams, &TLEDManager::GetParams);
+  c.OverSend = true;
   return c;
 }
 
@@ -767,23 +779,27 @@ void TConstructer::RunOnScreen(uint64_t identity, const TCardCommand& command) {
     if (screen->Status() == command.Busy) return;
     screen->SetTag(0);
   }
-  // Queues on `link`'s device (already open as `device`) and reports the busy status.
-  auto queue = [&](int device, int32_t address, const TCommunication& link, bool quiet) {
+  // Queues on `link`'s device (already open as `device`). A command the link refuses is as lost
+  // as one whose link did not open: false, and the caller says so rather than leave a busy
+  // status that nothing will ever move on.
+  auto queue = [&](int device, int32_t address, const TCommunication& link) {
     TLEDManager* manager = LEDManager();
-    if (!quiet) screen->SetStatus(command.Busy);
-    if (manager) command.Queue(*manager, device, uint8_t(address), link.RemotePort(), link.IP());
-    if (!quiet) StatusChanged(*screen);
+    return manager &&
+           command.Queue(*manager, device, uint8_t(address), link.RemotePort(), link.IP());
+  };
+  auto busy = [&] {
+    if (command.OverSend || !IsSendPhase(screen->Status())) ChangeStatus(*screen, command.Busy);
   };
 
   if (command.SubCardsFirst && screen->Relation() == link_Multi) {
     for (TMultiCard* card : screen->Cards().SubCards()) {
       const int device = OpenLink(card->Communicate());
       if (!(screen = ScreenByIdentity(identity))) return;
-      if (device < 0) {
+      if (device < 0 || !queue(device, card->Address(), card->Communicate())) {
         ChangeStatus(*screen, ssPortError);
         if (command.QuietSubCards) break;
-      } else {
-        queue(device, card->Address(), card->Communicate(), command.QuietSubCards);
+      } else if (!command.QuietSubCards) {
+        busy();
       }
       if (!(screen = ScreenByIdentity(identity))) return;
     }
@@ -791,10 +807,28 @@ void TConstructer::RunOnScreen(uint64_t identity, const TCardCommand& command) {
 
   const int device = OpenLink(screen->Communicate());
   if (!(screen = ScreenByIdentity(identity))) return;
-  if (device < 0)
+  if (device < 0 || !queue(device, screen->Address(), screen->Communicate())) {
     ChangeStatus(*screen, ssPortError);
-  else
-    queue(device, screen->Address(), screen->Communicate(), false);
+    return;
+  }
+  QueuedOn(*screen);
+  busy();
+}
+
+void TConstructer::QueuedOn(const TLEDScreen& screen) {
+  const TQueuedLink link = QueuedLinkOf(screen);
+  std::erase_if(queuedLinks_, [&](const TQueuedScreen& q) {
+    return q.Link == link || !ScreenByIdentity(q.Screen);
+  });
+  queuedLinks_.push_back({link, screen.Identity()});
+}
+
+TLEDScreen* TConstructer::ScreenQueuedOn(const TNotifyRecord& record) const {
+  if (record.Code == cardlink::ncSendProgress || record.Code == cardlink::ncReceiveProgress)
+    return nullptr;
+  for (const TQueuedScreen& q : queuedLinks_)
+    if (NotificationMatches(q.Link, record)) return ScreenByIdentity(q.Screen);
+  return nullptr;
 }
 
 intptr_t TConstructer::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -820,6 +854,9 @@ intptr_t TConstructer::HandleMessage(uint32_t message, uintptr_t wParam, intptr_
 
 void TConstructer::DeviceNotify(const TNotifyRecord& record) {
   TLEDScreen* screen = FindNotifiedScreen(Screens(), record);
+  // No screen has that link now: the one whose command or transfer went out on it, before its
+  // settings changed, hears the outcome.
+  if (!screen) screen = ScreenQueuedOn(record);
   if (!screen) return;
   const uint64_t identity = screen->Identity();
   const TStatusStep step =
@@ -875,7 +912,7 @@ void TConstructer::DeviceNotify(const TNotifyRecord& record) {
       const int32_t waiting = screen->Status();
       const int32_t tag = screen->Tag();
       // This screen's own card, whatever other screen shares its Text.
-      ReadParams(*screen);
+      RunCommand(*screen, ParamsRetry());
       if (!(screen = ScreenByIdentity(identity))) return;
       // A link that cannot be opened any more gives no notification to wait for: it stays in 0.
       if (screen->Status() != ssPortError) screen->SetStatus(waiting);
@@ -996,6 +1033,7 @@ void TConstructer::SendScreen(uintptr_t download, uint64_t identity) {
     return;
   }
   send(device, screen->Address(), screen->Communicate());
+  QueuedOn(*screen);
   queued = true;
 }
 

@@ -116,6 +116,17 @@ class TCommunication : public platform::TPersistent {
   int32_t boundPort_ = 0;
 };
 
+// What a screen's notifications are matched by (ScreenStatus.h), taken when a command or
+// transfer of it is queued: its settings may change before the outcome comes back (a local port
+// typed in while a read is out), and that outcome must still reach it.
+struct TQueuedLink {
+  int32_t LinkKind = 0;
+  int32_t Port = 0;  // the local port notifications carry (network), or the serial port
+  std::string Ip;    // network only, as far as a notification carries it
+  int32_t Address = 0;
+  bool operator==(const TQueuedLink&) const = default;
+};
+
 class TMultiCard;
 
 // The container of a screen's cascaded sub-cards; its sub-cards are its owned TMultiCards.
@@ -348,8 +359,11 @@ class TConstructer : public platform::TWinControl {
   // any other does nothing). For each screen it opens the link of the screen's Communicate (an
   // open one on the same port is reused) with this root's window as the notification target,
   // sets the busy Status and queues one command to the screen's Address, RemotePort and IP. A
-  // link that cannot be opened gives Status 0. The outcome comes back as WM_DEVICE_NOTIFY and
-  // moves the screen on (ScreenStatus.h). OnStatusChanged is told every change.
+  // link that cannot be opened, or that refuses the command, gives Status 0. The outcome comes
+  // back as WM_DEVICE_NOTIFY and moves the screen on (ScreenStatus.h), also when the screen's
+  // link settings changed meanwhile. OnStatusChanged is told every change. While a send or
+  // download of a screen is under way (IsSendPhase), the other operations queue their command
+  // but leave its Status, so that it is carried out after them and not lost to their answers.
   //
   // Operations marked "sub-cards first" do the same for each sub-card of a screen whose
   // Relation is link_Multi before the screen itself: a sub-card's command goes to its own
@@ -440,6 +454,10 @@ class TConstructer : public platform::TWinControl {
   // The device index of the link for `link`, or -1 when it cannot be opened.
   int OpenLink(TCommunication& link);
   TLEDScreen* ScreenByIdentity(uint64_t identity) const;
+  // Notes the link `screen`'s command or transfer went out on, and the screen whose last one
+  // went on a link that no screen has any more.
+  void QueuedOn(const TLEDScreen& screen);
+  TLEDScreen* ScreenQueuedOn(const cardlink::TNotifyRecord& record) const;
   bool OwnsScreen(const TLEDScreen& screen) const;
   void ChangeStatus(TLEDScreen& screen, int32_t status);
   void StatusChanged(TLEDScreen& screen);
@@ -464,6 +482,12 @@ class TConstructer : public platform::TWinControl {
   };
   std::deque<TReadBack> readBacks_;
   TCardPrompts* prompts_ = nullptr;
+  // The screen that last queued on each link it used (see QueuedOn).
+  struct TQueuedScreen {
+    TQueuedLink Link;
+    uint64_t Screen = 0;
+  };
+  std::vector<TQueuedScreen> queuedLinks_;
   platform::TTimer sendTimer_;
   // Last, so it goes first: no message reaches a root that is being taken apart.
   platform::TMessageWindow window_;

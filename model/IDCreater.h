@@ -35,7 +35,7 @@ platform::TComponent& NamingRoot(platform::TComponent& component);
 // when it is made; after that its user tells it of the components it adds (Add) and of those
 // whose name or Text may have changed (Update). Components freed meanwhile leave it by
 // themselves. Every answer equals the one TIDCreater would give for the tree as it is.
-class TNamingIndex : private platform::TFreeWatcher {
+class TNamingIndex final : private platform::TFreeWatcher {
  public:
   explicit TNamingIndex(platform::TComponent& root);
   ~TNamingIndex();

@@ -12,20 +12,37 @@ namespace model {
 
 using cardlink::TNotifyRecord;
 
-bool NotificationMatches(const TLEDScreen& screen, const TNotifyRecord& record) {
+TQueuedLink QueuedLinkOf(const TLEDScreen& screen) {
   const TCommunication& link = screen.Communicate();
-  if ((screen.Address() & 0xFF) != (record.CardAddress & 0xFF)) return false;
-  if (int32_t(link.CommunicationType()) != record.Device.LinkKind) return false;
-  switch (link.CommunicationType()) {
+  TQueuedLink q;
+  q.LinkKind = int32_t(link.CommunicationType());
+  q.Address = screen.Address() & 0xFF;
+  if (link.CommunicationType() == ctNetWork) {
+    q.Port = link.MatchPort();
+    q.Ip = link.IP().substr(0, sizeof cardlink::TNotifyRecord{}.CardIp);
+  } else {
+    q.Port = link.ComPort();
+  }
+  return q;
+}
+
+bool NotificationMatches(const TQueuedLink& link, const TNotifyRecord& record) {
+  if (link.Address != (record.CardAddress & 0xFF)) return false;
+  if (link.LinkKind != record.Device.LinkKind) return false;
+  switch (link.LinkKind) {
     case ctNetWork: {
       const std::string_view ip(record.CardIp, strnlen(record.CardIp, sizeof record.CardIp));
-      return link.MatchPort() == record.Device.LocalPort && platform::GbkSameText(link.IP(), ip);
+      return link.Port == record.Device.LocalPort && platform::GbkSameText(link.Ip, ip);
     }
     case ctCom:
     case ct485:  // an RS-485 line is one serial port, as for RS-232
-      return link.ComPort() == record.Device.ComPort;
+      return link.Port == record.Device.ComPort;
   }
   return false;
+}
+
+bool NotificationMatches(const TLEDScreen& screen, const TNotifyRecord& record) {
+  return NotificationMatches(QueuedLinkOf(screen), record);
 }
 
 TLEDScreen* FindNotifiedScreen(const std::vector<TLEDScreen*>& screens,
@@ -96,9 +113,7 @@ TStatusStep Answer(const TNotifyRecord& record, int32_t status) {
   return step;
 }
 
-}  // namespace
-
-TStatusStep NextStatusStep(const TNotifyRecord& record, int32_t status, int32_t tag, bool cascade) {
+TStatusStep NextStepOf(const TNotifyRecord& record, int32_t status, int32_t tag, bool cascade) {
   TStatusStep step;
   switch (record.Code) {
     case cardlink::ncDataReceived: {
@@ -130,6 +145,51 @@ TStatusStep NextStatusStep(const TNotifyRecord& record, int32_t status, int32_t 
       break;
     default:  // progress
       break;
+  }
+  return step;
+}
+
+// The kind of the command a time-out gives up, or -1 for a transfer (which carries no data).
+int32_t TimedOutKind(const TNotifyRecord& record) {
+  return record.Data ? int32_t(platform::LoadU16(record.Data)) : -1;
+}
+
+// Whether `record` is an outcome of what a screen in the send phase `status` waits for.
+bool IsSendOutcome(const TNotifyRecord& record, int32_t status) {
+  switch (status) {
+    case ssReadingForSend:
+    case ssReadingForDownload:
+      return (record.Code == cardlink::ncReply && record.AnsweredKind == cardlink::ckReadParams) ||
+             (record.Code == cardlink::ncTimeout && TimedOutKind(record) == cardlink::ckReadParams);
+    case ssSending:
+      return record.Code == cardlink::ncSendDone ||
+             (record.Code == cardlink::ncTimeout && TimedOutKind(record) < 0);
+    default:  // waiting or building: nothing of it is on the link yet
+      return false;
+  }
+}
+
+}  // namespace
+
+bool IsSendPhase(int32_t status) {
+  switch (status) {
+    case ssReadingForSend:
+    case ssReadingForDownload:
+    case ssWaitingToSend:
+    case ssWaitingToDownload:
+    case ssBuilding:
+    case ssSending:
+      return true;
+    default:
+      return false;
+  }
+}
+
+TStatusStep NextStatusStep(const TNotifyRecord& record, int32_t status, int32_t tag, bool cascade) {
+  TStatusStep step = NextStepOf(record, status, tag, cascade);
+  if (IsSendPhase(status) && !IsSendOutcome(record, status)) {
+    step.Status.reset();
+    if (step.Action == saRetryParams) step.Action = saNone;
   }
   return step;
 }

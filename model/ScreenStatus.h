@@ -89,6 +89,15 @@ bool NotificationMatches(const TLEDScreen& screen, const cardlink::TNotifyRecord
 TLEDScreen* FindNotifiedScreen(const std::vector<TLEDScreen*>& screens,
                                const cardlink::TNotifyRecord& record);
 
+// The link `screen`'s notifications come from with its settings as they are now.
+TQueuedLink QueuedLinkOf(const TLEDScreen& screen);
+// Whether `record` comes from `link` (the rules of NotificationMatches).
+bool NotificationMatches(const TQueuedLink& link, const cardlink::TNotifyRecord& record);
+
+// Whether `status` is a step of a send or download under way: reading the parameters before it
+// (4, 5), waiting for its turn (34, 35), building (9) and the transfer (2).
+bool IsSendPhase(int32_t status);
+
 // Where the payload of an answer goes.
 enum TAnswerBlock { abNone, abParams, abPowerSchedule, abBrightSchedule, abAnswerBlock };
 
@@ -112,7 +121,11 @@ struct TStatusStep {
 };
 
 // The step for `record` on a screen in `status` that has retried its parameter read `tag`
-// times; `cascade` when its Relation is link_Multi.
+// times; `cascade` when its Relation is link_Multi. A screen in a send phase is moved on only by
+// that send's own outcomes: the parameter read's answer or time-out in 4 and 5, the transfer's
+// end or time-out in 2. Outcomes of other operations on the same card (asked before the send,
+// they come after it) keep their data and questions but leave the status, or the send would
+// wait for an answer that no longer moves it and be lost without a word.
 TStatusStep NextStatusStep(const cardlink::TNotifyRecord& record, int32_t status, int32_t tag,
                            bool cascade);
 

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "NotifyTitle.h"
+#include "platform/comm/ComPortNames.h"
+#include "platform/comm/SerialPort.h"
 
 namespace kestrel1 {
 
@@ -20,6 +22,10 @@ namespace {
 constexpr uint8_t CardAddress = 0;
 constexpr const char* CardIP = "192.168.0.99";
 constexpr int32_t CardPort = 6666;
+
+// The port Command1 opens: COM5 at 115200 bit/s without flow control.
+constexpr int32_t ComPort = 5;
+constexpr int32_t SpeedIndex = 5;
 
 constexpr int PictureWidth = 128;
 constexpr int PictureHeight = 64;
@@ -114,27 +120,54 @@ F TForm1::Bind(const char* name) {
 void TForm1::Command1Click() {
   auto open = Bind<decltype(&LED_Open)>("LED_Open");
   if (!open) return;
+  // The library gives back the link it already has for this port, even one whose device went
+  // away meanwhile: close it, so the port is opened afresh and the result says whether the
+  // device is there now.
+  if (open_) {
+    auto close = Bind<decltype(&LED_Close)>("LED_Close");
+    if (!close) return;
+    close(device_);
+    open_ = false;
+  }
   TDeviceRecord record;
   std::memset(&record, 0, sizeof record);
   record.LinkKind = LED_LINK_SERIAL;
-  record.SpeedIndex = 5;  // 115200 bit/s
-  record.ComPort = 5;
+  record.SpeedIndex = SpeedIndex;
+  record.ComPort = ComPort;
   record.Handshake = 0;
   const int32_t device = open(&record, 1, module_.Window(), NotifyMessage);
   if (device == -1) {
-    messages_.Show(MessageTitle, QStringLiteral("无法打开指定端口"));
+    messages_.Show(MessageTitle, QStringLiteral("无法打开指定端口\n") + OpenFailure());
     return;
   }
   device_ = device;
+  open_ = true;
   setWindowTitle(QStringLiteral("打开串口成功"));
 }
 
+QString TForm1::OpenFailure() {
+  // The library says only that the open failed; opening the device the same way says why.
+  const std::string path = platform::ResolveComPort(ComPort);
+  platform::TSerialPort probe;
+  if (probe.Open(path, {platform::SpeedFromIndex(SpeedIndex), false}))
+    return QString::fromStdString(path) + QStringLiteral("：原因不明");
+  return QString::fromStdString(probe.Error());
+}
+
+bool TForm1::RequireOpen() {
+  if (open_) return true;
+  messages_.Show(MessageTitle, QStringLiteral("串口没有打开，请先点击“打开串口”"));
+  return false;
+}
+
 void TForm1::Command2Click() {
+  if (!RequireOpen()) return;
   if (auto query = Bind<decltype(&LED_Query)>("LED_Query"))
     query(device_, CardAddress, CardIP, CardPort);
 }
 
 void TForm1::SetPower(int32_t value) {
+  if (!RequireOpen()) return;
   if (auto setPower = Bind<decltype(&LED_SetPower)>("LED_SetPower"))
     setPower(device_, CardAddress, CardIP, CardPort, value);
 }
@@ -144,6 +177,7 @@ void TForm1::Command3Click() { SetPower(1); }
 void TForm1::Command4Click() { SetPower(0); }
 
 void TForm1::Command5Click() {
+  if (!RequireOpen()) return;
   // Every call first, so a missing one changes nothing.
   auto makeRoot = Bind<decltype(&MakeRoot)>("MakeRoot");
   if (!makeRoot) return;
@@ -166,6 +200,7 @@ void TForm1::Command5Click() {
 }
 
 void TForm1::Command6Click() {
+  if (!RequireOpen()) return;
   if (auto getPower = Bind<decltype(&LED_GetPower)>("LED_GetPower"))
     getPower(device_, CardAddress, CardIP, CardPort);
 }
@@ -190,7 +225,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  module_.Close(device_);
+  module_.Close(open_ ? device_ : -1);
 }
 
 }  // namespace kestrel1

@@ -28,6 +28,8 @@ class TForm1 : public QWidget {
 
   // The device index of the open link; 0 until Command1 succeeds.
   int32_t DeviceIndex() const { return device_; }
+  // Whether the last Command1 opened the port; the other commands need it open.
+  bool PortOpen() const { return open_; }
   // Picture1's bitmap: 128 x 64, 24 bits in the byte order blue, green, red.
   const QImage& Picture() const { return picture_; }
 
@@ -42,6 +44,10 @@ class TForm1 : public QWidget {
   void Command5Click();
   void Command6Click();
   void SetPower(int32_t value);
+  // True when the port is open; else tells the user to open it first.
+  bool RequireOpen();
+  // Why the port Command1 opens did not open: its device path and the system's reason.
+  static QString OpenFailure();
   // The call `name`, or null after telling the user why it is missing.
   template <typename F>
   F Bind(const char* name);
@@ -51,6 +57,7 @@ class TForm1 : public QWidget {
   TMessageService& messages_;
   TModule1 module_;
   int32_t device_ = 0;
+  bool open_ = false;
   QImage picture_;
   QTimer* timer1_ = nullptr;
   bool shutDown_ = false;

@@ -16,8 +16,8 @@ class QSocketNotifier;
 
 namespace kestrel1 {
 
-// The name the loader searches for (the Linux name of the original's library).
-inline constexpr const char* LibraryName = "libpanelcast.so";
+// The name the loader searches for: the library's run-time name (its soname).
+inline constexpr const char* LibraryName = "libpanelcast.so.1";
 
 class TModule1 {
  public:
@@ -46,8 +46,8 @@ class TModule1 {
     return reinterpret_cast<F>(Lookup(name, error));
   }
 
-  // What closing the form does: LED_Close(device), then the window goes. A library that was
-  // never loaded is not loaded for it.
+  // What closing the form does: LED_Close(device) (-1 when none is open), then the window goes.
+  // A library that was never loaded is not loaded for it.
   void Close(int32_t device);
 
  private:

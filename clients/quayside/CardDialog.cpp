@@ -1,5 +1,7 @@
 #include "CardDialog.h"
 
+#include <arpa/inet.h>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -72,15 +75,55 @@ TCardDialog::TCardDialog(std::vector<TStationCard> cards, TMessageBoxes& boxes,
   });
 }
 
+namespace {
+
+// A whole decimal number in `low`..`high`, blanks around it allowed; nothing else (no sign, no
+// trailing letters: "12abc" is not 12).
+std::optional<int32_t> WholeNumber(const QString& typed, int32_t low, int32_t high) {
+  const QString text = typed.trimmed();
+  if (text.isEmpty() || text.size() > 10) return std::nullopt;
+  for (QChar c : text)
+    if (c < u'0' || c > u'9') return std::nullopt;
+  const long long value = text.toLongLong();
+  if (value < low || value > high) return std::nullopt;
+  return int32_t(value);
+}
+
+// A dotted IPv4 address, four decimal parts 0..255: what the library can send to.
+bool DottedIPv4(const QString& typed) {
+  in_addr address;
+  return ::inet_pton(AF_INET, typed.trimmed().toLatin1().constData(), &address) == 1;
+}
+
+}  // namespace
+
 void TCardDialog::accept() {
   for (size_t row = 0; row < cards_.size() && row < size_t(Rows); ++row) {
     const int r = int(row);
-    for (const auto& [column, what] : {std::pair{ccWidth, "宽度"}, std::pair{ccHeight, "高度"}}) {
-      QLineEdit* field = Field(r, column);
-      if (CardSideInRange(ReadNumber(ToGbk(field->text())))) continue;
-      boxes_.Show("显示卡" + std::to_string(r + 1) + "的" + what + "必须是1至" +
-                      std::to_string(MaxCardSide) + "之间的数",
-                  biStop);
+    const std::string card = "显示卡" + std::to_string(r + 1) + "的";
+    struct TCheck {
+      TColumn Column;
+      bool Good;
+      std::string Message;
+    };
+    const auto number = [&](TColumn column, int32_t low, int32_t high) {
+      return WholeNumber(Field(r, column)->text(), low, high).has_value();
+    };
+    const auto range = [](int32_t low, int32_t high) {
+      return "必须是" + std::to_string(low) + "至" + std::to_string(high) + "之间的整数";
+    };
+    const TCheck checks[] = {
+        {ccName, !Field(r, ccName)->text().trimmed().isEmpty(), card + "显示名称不能为空"},
+        {ccIP, DottedIPv4(Field(r, ccIP)->text()),
+         card + "IP地址必须是点分的IPv4地址，如192.168.0.99"},
+        {ccWidth, number(ccWidth, 1, MaxCardSide), card + "宽度" + range(1, MaxCardSide)},
+        {ccHeight, number(ccHeight, 1, MaxCardSide), card + "高度" + range(1, MaxCardSide)},
+        {ccAddr, number(ccAddr, 0, MaxCardAddress), card + "地址" + range(0, MaxCardAddress)},
+    };
+    for (const TCheck& check : checks) {
+      if (check.Good) continue;
+      boxes_.Show(check.Message, biStop);
+      QLineEdit* field = Field(r, check.Column);
       field->setFocus();
       field->selectAll();
       return;
@@ -95,7 +138,7 @@ std::vector<TStationCard> TCardDialog::Cards() const {
     TStationCard& card = cards[row];
     const int r = int(row);
     card.Name = ToGbk(Field(r, ccName)->text());
-    card.IP = ToGbk(Field(r, ccIP)->text());
+    card.IP = ToGbk(Field(r, ccIP)->text().trimmed());
     card.Width = ReadNumber(ToGbk(Field(r, ccWidth)->text()));
     card.Height = ReadNumber(ToGbk(Field(r, ccHeight)->text()));
     card.Addr = ReadNumber(ToGbk(Field(r, ccAddr)->text()));

@@ -3,8 +3,10 @@
 // and type ("单色显示屏"/"双色显示屏") each. It edits the existing cards only: their rows are filled
 // from them and written back on OK; rows past the last card stay empty and disabled. A Type the
 // list cannot show stays as it is unless another is picked. "更改密码" opens the change dialog
-// through the callback it is given. OK is refused, with a message box, while a card's width or
-// height is outside 1..65535: the card could not be sent such a size.
+// through the callback it is given. OK is refused, with a message box that names the card and the
+// field, while a card has no name, an IP address that is not dotted IPv4, or a width or height
+// (1..65535) or address (0..255) that is not a whole number in its range: such a card could not
+// be sent to, or would get another card's program.
 #include <QDialog>
 
 #include <array>
@@ -30,8 +32,8 @@ class TCardDialog final : public QDialog {
   TCardDialog(std::vector<TStationCard> cards, TMessageBoxes& boxes,
               std::function<void()> changePassword, QWidget* parent = nullptr);
 
-  // OK: accepted only when every card's width and height are in range; else the first field
-  // out of range is named in a message box and gets the focus.
+  // OK: accepted only when every card's fields are good; else the first bad one is named in a
+  // message box with the stop icon and gets the focus.
   void accept() override;
 
   // The cards as the rows hold them; what OK hands back.

@@ -44,10 +44,14 @@ void TChangePasswordDialog::Change() {
   switch (ChangePassword(store_, old_->text().toStdString(), new_->text().toStdString(),
                          repeat_->text().toStdString())) {
     case pcChanged:
+      boxes_.Show("密码已更改", biNone);
       accept();
       return;
     case pcMismatch:
       boxes_.Show("新密码不匹配", biStop);
+      return;
+    case pcEmpty:
+      boxes_.Show("新密码不能为空", biStop);
       return;
     case pcWrongOld:
       boxes_.Show("旧密码输入错误", biStop);

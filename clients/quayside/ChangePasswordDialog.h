@@ -1,7 +1,7 @@
 #pragma once
 // "更改密码": the old password, the new one and its repetition. OK stores the new password when
-// the two agree and the old one opens the lock, and closes; otherwise it says why with the stop
-// icon and stays open.
+// the two agree, it is not empty and the old one opens the lock, says "密码已更改" and closes;
+// otherwise it says why with the stop icon and stays open.
 #include <QDialog>
 
 #include "clients/quayside/PasswordLock.h"

@@ -1,13 +1,13 @@
 #pragma once
 // The password that guards the card settings. The stored password lives in the application's
-// settings (the Qt side stores it); the master password always opens the lock. Both are kept
-// as they have always been for compatibility: the stored one is plain text in a file only its
-// owner can read. No password is ever logged or shown.
+// settings (the Qt side stores it) and is the only one that opens the lock: there is no master
+// password. It is plain text, as it always has been, in a file only its owner can read. An
+// operator who forgot it removes the entry, and the default applies again. No password is ever
+// logged or shown.
 #include <string>
 
 namespace quayside {
 
-constexpr const char* MasterPassword = "plivank";
 // Written to the settings by the first check when none is stored.
 constexpr const char* DefaultPassword = "57203916";
 
@@ -22,13 +22,14 @@ class TPasswordStore {
 // The stored password; an empty one is first replaced by (and written as) the default.
 std::string StoredPassword(TPasswordStore& store);
 
-// Whether `entry` opens the lock: the master password or the stored one, exactly.
+// Whether `entry` opens the lock: the stored password, exactly.
 bool CheckPassword(TPasswordStore& store, const std::string& entry);
 
 enum TPasswordChange {
   pcChanged,    // the new password is stored
   pcMismatch,   // the new password and its repetition differ ("新密码不匹配")
-  pcWrongOld,   // the old password is neither the master nor the stored one ("旧密码输入错误")
+  pcEmpty,      // the new password is empty: the default would silently take its place
+  pcWrongOld,   // the old password is not the stored one ("旧密码输入错误")
   pcNotStored,  // right, but the settings could not be written
 };
 TPasswordChange ChangePassword(TPasswordStore& store, const std::string& oldPassword,

@@ -46,7 +46,10 @@ void TQuaysideFrame::CentreOnScreen() {
 }
 
 void TQuaysideFrame::closeEvent(QCloseEvent* event) {
-  view_->SaveOnClose();
+  if (!view_->SaveOnClose()) {
+    event->ignore();
+    return;
+  }
   QMainWindow::closeEvent(event);
 }
 

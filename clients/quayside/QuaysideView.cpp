@@ -85,7 +85,7 @@ TQuaysideView::TQuaysideView(const std::string& folder, const TSecondsClock& clo
   connect(timer_, &QTimer::timeout, this, [this] { model_->Tick(); });
 
   model_ = std::make_unique<TStationModel>(folder, clock, std::move(status));
-  model_->Start();
+  model_->Start(&boxes_);
   // The library queues its notifications for this thread; the event loop dispatches them.
   notifier_ = new QSocketNotifier(LED_GetMessageFd(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [] { LED_DispatchMessages(); });
@@ -154,8 +154,8 @@ void TQuaysideView::BuildForm() {
   send_ = new QPushButton(QStringLiteral("立即发送"), this);
   configure_ = new QPushButton(QStringLiteral("配置"), this);
   connect(add_, &QPushButton::clicked, this, &TQuaysideView::Add);
-  connect(modify_, &QPushButton::clicked, this, &TQuaysideView::Modify);
-  connect(save_, &QPushButton::clicked, this, &TQuaysideView::Modify);
+  connect(modify_, &QPushButton::clicked, this, [this] { Modify(); });
+  connect(save_, &QPushButton::clicked, this, [this] { Modify(); });
   connect(delete_, &QPushButton::clicked, this, &TQuaysideView::Delete);
   connect(send_, &QPushButton::clicked, this, &TQuaysideView::SendNow);
   connect(configure_, &QPushButton::clicked, this, &TQuaysideView::Configure);
@@ -294,13 +294,18 @@ void TQuaysideView::Add() {
   SelectRow(model_->Selected());
 }
 
-void TQuaysideView::Modify() {
-  if (!model_->Modify(ReadForm())) return;
+TStationModel::TSaveOutcome TQuaysideView::Modify() {
+  const TStationModel::TSaveOutcome outcome = model_->Modify(ReadForm());
+  if (outcome == TStationModel::soNothing) return outcome;
   RefreshList();
   SelectRow(model_->Selected());
+  return outcome;
 }
 
-void TQuaysideView::SaveOnClose() { Modify(); }
+bool TQuaysideView::SaveOnClose() {
+  if (Modify() != TStationModel::soFailed) return true;
+  return boxes_.AskYesNo(model_->SaveError() + "\n仍然关闭吗？没有保存的修改将会丢失。") == anYes;
+}
 
 void TQuaysideView::Delete() {
   if (!model_->Delete(boxes_)) return;

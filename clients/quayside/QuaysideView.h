@@ -43,8 +43,9 @@ class TQuaysideView final : public QWidget {
   // The form read into a copy of the current item (its display time untouched), and shown.
   TDisplayItem ReadForm() const;
   void ShowItem(const TDisplayItem& item);
-  // What closing the main window does first: "修改".
-  void SaveOnClose();
+  // What closing the main window does first: "修改". A save that fails says why and asks
+  // whether to close anyway; false when the window is to stay open.
+  bool SaveOnClose();
 
   QTableWidget* ItemList() const { return list_; }
   QPlainTextEdit* TextEdit() const { return text_; }
@@ -77,7 +78,7 @@ class TQuaysideView final : public QWidget {
   void SetColumnWidths();
 
   void Add();
-  void Modify();
+  TStationModel::TSaveOutcome Modify();
   void Delete();
   void SendNow();
   void Configure();

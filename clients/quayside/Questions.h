@@ -13,6 +13,8 @@ class TMessageBoxes {
   virtual ~TMessageBoxes() = default;
   // A question with yes, no and cancel (UTF-8 text).
   virtual TAnswer AskYesNoCancel(const std::string& text) = 0;
+  // A question with yes and no, where yes gives something up: no is the default.
+  virtual TAnswer AskYesNo(const std::string& text) = 0;
   // A message with an OK button.
   virtual void Show(const std::string& text, TBoxIcon icon) = 0;
 };

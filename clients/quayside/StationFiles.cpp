@@ -1,6 +1,11 @@
 #include "StationFiles.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "clients/quayside/XmlDocument.h"
 #include "platform/base/AtomicFile.h"
@@ -138,21 +143,109 @@ std::string ItemsToXml(const std::vector<TDisplayItem>& items) {
   return doc.DocumentText();
 }
 
-std::string ReadStationFile(const std::string& path) {
-  // Only a regular file is data: a pipe or device would block or never end.
+namespace {
+
+bool Blank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Why `text` is not one whole "ROOT" document.
+std::string DocumentDamage(std::string_view text) {
+  XmlDocument doc;
+  if (!doc.Parse(text)) return doc.ParseError();
+  doc.FindSibling({});
+  if (doc.ElementName() != "ROOT") return "根元素不是ROOT";
+  // Only the first would be read, and a save would drop the others.
+  if (doc.FindSibling({})) return "ROOT之后还有别的元素";
+  return {};
+}
+
+// The file's text; false with the reason when there is a file that cannot be read. A missing
+// file reads as an empty text and sets `missing`.
+bool ReadStationFile(const std::string& path, std::string& text, bool& missing,
+                     std::string* reason) {
+  text.clear();
+  missing = false;
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (::stat(path.c_str(), &st) != 0) {
+    missing = errno == ENOENT;
+    if (!missing && reason) *reason = std::strerror(errno);
+    return missing;
+  }
+  // Only a regular file is data: a pipe or device would block or never end.
+  if (!S_ISREG(st.st_mode)) {
+    if (reason) *reason = "不是普通文件";
+    return false;
+  }
+  return platform::ReadWholeFile(path, text, reason);
+}
+
+template <typename T>
+bool LoadFile(const std::string& path, std::vector<T>& list, std::string* reason,
+              std::string (*damage)(std::string_view), std::vector<T> (*read)(std::string_view)) {
+  list.clear();
   std::string text;
-  if (!platform::ReadWholeFile(path, text)) return {};
-  return text;
+  bool missing = false;
+  if (!ReadStationFile(path, text, missing, reason)) return false;
+  if (missing) return true;
+  if (std::string why = damage(text); !why.empty()) {
+    if (reason) *reason = std::move(why);
+    return false;
+  }
+  list = read(text);
+  return true;
+}
+
+}  // namespace
+
+std::string CardFileDamage(std::string_view text) {
+  if (Blank(text)) return "文件是空的";
+  return DocumentDamage(text);
+}
+
+std::string ItemFileDamage(std::string_view text) {
+  if (Blank(text)) return {};
+  return DocumentDamage(text);
+}
+
+bool LoadCards(const std::string& path, std::vector<TStationCard>& cards, std::string* reason) {
+  return LoadFile(path, cards, reason, &CardFileDamage, &CardsFromXml);
+}
+
+bool LoadItems(const std::string& path, std::vector<TDisplayItem>& items, std::string* reason) {
+  return LoadFile(path, items, reason, &ItemFileDamage, &ItemsFromXml);
 }
 
 std::vector<TStationCard> LoadCards(const std::string& path) {
-  return CardsFromXml(ReadStationFile(path));
+  std::vector<TStationCard> cards;
+  LoadCards(path, cards);
+  return cards;
 }
 
 std::vector<TDisplayItem> LoadItems(const std::string& path) {
-  return ItemsFromXml(ReadStationFile(path));
+  std::vector<TDisplayItem> items;
+  LoadItems(path, items);
+  return items;
+}
+
+std::string SetAside(const std::string& path, std::string* error) {
+  constexpr int kNames = 99;
+  for (int n = 1; n <= kNames; ++n) {
+    const std::string aside = path + ".damaged" + (n == 1 ? std::string() : std::to_string(n));
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno == EEXIST) continue;
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system that cannot refuse to replace: look first.
+      struct stat st;
+      if (::lstat(aside.c_str(), &st) == 0) continue;
+      if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    }
+    if (error) *error = std::strerror(errno);
+    return {};
+  }
+  if (error) *error = "已有" + std::to_string(kNames) + "个改名保存的损坏文件";
+  return {};
 }
 
 bool SaveCards(const std::string& path, const std::vector<TStationCard>& cards,

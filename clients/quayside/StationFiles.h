@@ -7,8 +7,10 @@
 // Text is written exactly as appending builds it: no declaration, no indentation, CR LF after
 // every element, "<name/>" for empty data. Strings stay the GBK bytes they are.
 //
-// A file that is missing, unreadable, not a regular file or not parsing gives an empty list,
-// without a message. Saves replace the file atomically: a failed save leaves the old one whole.
+// A missing file is an empty list (a first start has neither). A file that is there but does
+// not read whole is damaged: the list is empty and the caller is told why, so that it can keep
+// the file aside before anything is saved in its place. Saves replace the file atomically: a
+// failed save leaves the old one whole.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +35,26 @@ std::vector<TDisplayItem> ItemsFromXml(std::string_view text);
 // An empty list gives an empty text (no root element).
 std::string ItemsToXml(const std::vector<TDisplayItem>& items);
 
-// The whole file, or an empty text for anything that is not a readable regular file.
-std::string ReadStationFile(const std::string& path);
+// Why `text` is not a whole card (item) file, or empty when it is one: it must parse, and its
+// document must be one "ROOT" element. An item file may also be empty (blanks at most): that is
+// how it is written without items. A card file is never written empty.
+std::string CardFileDamage(std::string_view text);
+std::string ItemFileDamage(std::string_view text);
+
+// Reads the file into the list. A missing file gives an empty list. False, with an empty list
+// and the reason (UTF-8), when a file is there that cannot be read or does not read whole.
+bool LoadCards(const std::string& path, std::vector<TStationCard>& cards,
+               std::string* reason = nullptr);
+bool LoadItems(const std::string& path, std::vector<TDisplayItem>& items,
+               std::string* reason = nullptr);
+// The list alone: empty for a missing or damaged file.
 std::vector<TStationCard> LoadCards(const std::string& path);
 std::vector<TDisplayItem> LoadItems(const std::string& path);
+
+// Moves a damaged file out of the way, to "<path>.damaged" (or ".damaged2", ".damaged3", ...
+// when that is taken) without writing over anything. The new path; empty, with the reason,
+// when it could not be moved.
+std::string SetAside(const std::string& path, std::string* error = nullptr);
 // False and a reason when the file could not be replaced.
 bool SaveCards(const std::string& path, const std::vector<TStationCard>& cards,
                std::string* error = nullptr);

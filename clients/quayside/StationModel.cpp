@@ -1,11 +1,31 @@
 #include "StationModel.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "clients/quayside/NotifyTexts.h"
 #include "clients/quayside/StationFiles.h"
+#include "platform/comm/UdpSocket.h"
 
 namespace quayside {
+
+namespace {
+
+const std::string kCardFileKind = "显示卡配置文件";
+const std::string kItemFileKind = "数据文件";
+
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Why the library could not open the UDP port: what binding it here says now.
+std::string UdpPortReason(uint16_t port) {
+  platform::TUdpSocket probe;
+  if (probe.Bind(port, platform::UdpLinkAddress())) return "原因不明";
+  return probe.Error();
+}
+
+}  // namespace
 
 TStationModel::TStationModel(std::string folder, const TSecondsClock& clock, TStatusSink status)
     : folder_(std::move(folder)),
@@ -21,7 +41,7 @@ TStationModel::~TStationModel() {
 std::string TStationModel::CardFile() const { return folder_ + "/" + CardFileName; }
 std::string TStationModel::ItemFile() const { return folder_ + "/" + ItemFileName; }
 
-void TStationModel::Start() {
+void TStationModel::Start(TMessageBoxes* boxes) {
   daily_ = TDailySendRule(clock_.NowSeconds());
   if (window_ == 0) window_ = LED_CreateWindow(&TStationModel::WindowProc, this);
   TDeviceRecord record;
@@ -29,10 +49,14 @@ void TStationModel::Start() {
   record.LinkKind = LED_LINK_UDP;
   record.LocalPort = LocalPort;
   device_ = LED_Open(&record, 1, window_, NotifyMessage);
-  if (device_ == -1) Status("无法打开串口");
+  if (device_ == -1)
+    Status("无法打开端口" + std::to_string(LocalPort) + ": " + UdpPortReason(LocalPort));
 
-  cards_ = LoadCards(CardFile());
-  items_ = LoadItems(ItemFile());
+  std::string reason;
+  if (!LoadCards(CardFile(), cards_, &reason))
+    KeepDamagedAside(CardFile(), kCardFileKind, reason, cardFileBlocked_, boxes);
+  if (!LoadItems(ItemFile(), items_, &reason))
+    KeepDamagedAside(ItemFile(), kItemFileKind, reason, itemFileBlocked_, boxes);
   selected_ = -1;
   if (!items_.empty()) Select(0);
 }
@@ -75,12 +99,11 @@ void TStationModel::Add(const TDisplayItem& form) {
   Select(int(items_.size()) - 1);
 }
 
-bool TStationModel::Modify(const TDisplayItem& form) {
-  if (selected_ < 0) return false;
+TStationModel::TSaveOutcome TStationModel::Modify(const TDisplayItem& form) {
+  if (selected_ < 0) return soNothing;
   current_ = form;
   items_[size_t(selected_)] = current_;
-  SaveItemFile();
-  return true;
+  return SaveItemFile() ? soSaved : soFailed;
 }
 
 bool TStationModel::Delete(TMessageBoxes& boxes) {
@@ -107,6 +130,10 @@ bool TStationModel::SendNow(const TDisplayItem& form) {
 bool TStationModel::ReplaceCards(std::vector<TStationCard> cards) {
   cards_ = std::move(cards);
   std::string error;
+  if (!MayWrite(CardFile(), kCardFileKind, cardFileBlocked_, error)) {
+    Status(error);
+    return false;
+  }
   if (!SaveCards(CardFile(), cards_, &error)) {
     Status("保存显示卡配置失败: " + error);
     return false;
@@ -128,11 +155,46 @@ TSendResult TStationModel::Send(const TDisplayItem& item, const std::string& pre
 
 bool TStationModel::SaveItemFile() {
   std::string error;
+  if (!MayWrite(ItemFile(), kItemFileKind, itemFileBlocked_, error)) {
+    saveError_ = error;
+    Status(error);
+    return false;
+  }
   if (!SaveItems(ItemFile(), items_, &error)) {
-    Status("保存数据文件失败: " + error);
+    saveError_ = "保存数据文件失败: " + error;
+    Status(saveError_);
     return false;
   }
   return true;
+}
+
+void TStationModel::KeepDamagedAside(const std::string& path, const std::string& what,
+                                     const std::string& reason, bool& blocked,
+                                     TMessageBoxes* boxes) {
+  std::string error;
+  const std::string aside = SetAside(path, &error);
+  blocked = aside.empty();
+  std::string text = what + BaseName(path) + "已损坏或无法读取（" + reason + "），没有读入；";
+  if (blocked)
+    text += "也无法把它改名保存（" + error + "），在它被移走之前不会写入这个文件。";
+  else
+    text += "原文件已改名为" + BaseName(aside) + "保存，不会被覆盖。";
+  Status(text);
+  if (boxes) boxes->Show(text, biStop);
+}
+
+bool TStationModel::MayWrite(const std::string& path, const std::string& what, bool& blocked,
+                             std::string& refusal) {
+  if (!blocked) return true;
+  // Moved away meanwhile, or it can be moved now: the save may go ahead.
+  struct stat st;
+  std::string error;
+  if ((::lstat(path.c_str(), &st) != 0 && errno == ENOENT) || !SetAside(path, &error).empty()) {
+    blocked = false;
+    return true;
+  }
+  refusal = what + BaseName(path) + "已损坏且无法改名保存（" + error + "），没有写入它";
+  return false;
 }
 
 }  // namespace quayside

@@ -32,10 +32,19 @@ class TStationModel {
   TStationModel(const TStationModel&) = delete;
   TStationModel& operator=(const TStationModel&) = delete;
 
+  // What a save that a button or closing asked for came to.
+  enum TSaveOutcome {
+    soNothing,  // no item selected: nothing to save
+    soSaved,
+    soFailed,  // the status bar says why (SaveError())
+  };
+
   // Start-up, on the thread that will dispatch the library's notifications: makes the
-  // notification window, opens the UDP link on local port 9999 ("无法打开串口" when it cannot),
-  // loads the cards, then the items, and selects the first item when there is one.
-  void Start();
+  // notification window, opens the UDP link on local port 9999 ("无法打开端口9999" and the
+  // reason when it cannot), loads the cards, then the items, and selects the first item when
+  // there is one. A damaged file is moved aside (SetAside) before anything can be saved in its
+  // place, and `boxes`, when given, says so with the stop icon (the status bar always does).
+  void Start(TMessageBoxes* boxes = nullptr);
 
   int32_t Device() const { return device_; }
   const std::vector<TStationCard>& Cards() const { return cards_; }
@@ -55,7 +64,7 @@ class TStationModel {
   // Nothing is saved.
   void Add(const TDisplayItem& form);
   // "修改"/"保存": with an item selected, the form replaces it and the items are saved.
-  bool Modify(const TDisplayItem& form);
+  TSaveOutcome Modify(const TDisplayItem& form);
   // "删除": with an item selected and the question answered yes, removes it; the previous item
   // (or the first, or none) is selected, and the items are saved.
   bool Delete(TMessageBoxes& boxes);
@@ -70,6 +79,8 @@ class TStationModel {
   // A notification from the library: its text, if any, goes to the status bar.
   void Notify(const TNotifyRecord& record);
   void Status(std::string_view utf8);
+  // What the last save that failed said in the status bar.
+  const std::string& SaveError() const { return saveError_; }
   void SetStatusSink(TStatusSink status) { status_ = std::move(status); }
 
  private:
@@ -78,6 +89,14 @@ class TStationModel {
   // A refusal goes to the status bar, after `prefix`.
   TSendResult Send(const TDisplayItem& item, const std::string& prefix = {});
   bool SaveItemFile();
+  // A file that did not read whole (`reason`) is moved aside and reported; `blocked` is set
+  // when it could not be moved. `what` names the kind of file.
+  void KeepDamagedAside(const std::string& path, const std::string& what,
+                        const std::string& reason, bool& blocked, TMessageBoxes* boxes);
+  // Whether a list may be saved to `path`: false, with the text for the status bar in
+  // `refusal`, while a damaged file that could not be moved aside is still in its place.
+  bool MayWrite(const std::string& path, const std::string& what, bool& blocked,
+                std::string& refusal);
 
   std::string folder_;
   const TSecondsClock& clock_;
@@ -89,6 +108,10 @@ class TStationModel {
   std::vector<TDisplayItem> items_;
   TDisplayItem current_;
   int selected_ = -1;
+  // A damaged file that could not be moved aside is never written over.
+  bool cardFileBlocked_ = false;
+  bool itemFileBlocked_ = false;
+  std::string saveError_;
 };
 
 }  // namespace quayside

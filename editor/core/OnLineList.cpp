@@ -307,14 +307,24 @@ bool WriteRemoteServerSettings(platform::TSettingsFile& file, const TRemoteServe
   return file.Save();
 }
 
-std::optional<uint32_t> ParseDottedIp(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  if (text.empty() || text.size() > RemoteServerIpLength) return std::nullopt;
-  std::string copy(text);
-  in_addr addr{};
-  if (::inet_pton(AF_INET, copy.c_str(), &addr) != 1) return std::nullopt;
-  return addr.s_addr;
+std::optional<TRemoteServerSettings> AcceptRemoteServerFields(TDialogs& dialogs, TRemoteServerFields& fields,
+                                                              const TRemoteServerSettings& shown) {
+  // A server is reached at a port of its own: 0 has no meaning here.
+  const std::optional<std::string> ip = DottedIpText(fields.Ip);
+  if (!ip) {
+    const std::string typed = fields.Ip;
+    fields.Ip = shown.Ip;
+    RefuseIp(dialogs, platform::Utf8ToGbk("远程服务器IP地址"), typed);
+    return std::nullopt;
+  }
+  const std::optional<int> port = ParsePort(fields.Port, TPortUse::Remote);
+  if (!port) {
+    const std::string typed = fields.Port;
+    fields.Port = std::to_string(shown.Port);
+    RefusePort(dialogs, platform::Utf8ToGbk("远程服务器端口"), typed, TPortUse::Remote);
+    return std::nullopt;
+  }
+  return TRemoteServerSettings{*ip, *port, fields.AutoDownLoad};
 }
 
 uint16_t OnLinePortFromEnvironment() {

@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editor/core/AddressFields.h"
 #include "editor/core/Dialogs.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
@@ -225,8 +226,18 @@ TRemoteServerSettings ReadRemoteServerSettings(const platform::TSettingsFile& fi
 // could not be saved.
 bool WriteRemoteServerSettings(platform::TSettingsFile& file, const TRemoteServerSettings& settings);
 
-// A dotted IPv4 address ("a.b.c.d") in network byte order; no name is ever looked up.
-std::optional<uint32_t> ParseDottedIp(std::string_view text);
+// What the remote-server dialog's fields hold, as typed (GBK).
+struct TRemoteServerFields {
+  std::string Ip;
+  std::string Port;
+  bool AutoDownLoad = false;
+  bool operator==(const TRemoteServerFields&) const = default;
+};
+// "确  定": the settings to write, when the IP is a dotted IPv4 address and the port is 1-65535.
+// Otherwise the first field refused is told in a message that names it and shows `shown`'s value
+// again in `fields`, and nothing is to be written.
+std::optional<TRemoteServerSettings> AcceptRemoteServerFields(TDialogs& dialogs, TRemoteServerFields& fields,
+                                                              const TRemoteServerSettings& shown);
 
 // The listener's port: 8888, or CORVANE_ONLINE_PORT when it holds a port number (so that two
 // instances can run on one machine).

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "editor/core/AddressFields.h"
 #include "link/Packet.h"
 #include "link/TransferBuffer.h"
 #include "platform/base/AppPaths.h"
@@ -62,6 +63,16 @@ std::string CutIp(std::string ip) {
   return ip;
 }
 
+// The parameters' IP fields with their captions.
+struct TParamIpField {
+  std::string TParamControls::*Field;
+  std::string_view Caption;
+};
+constexpr TParamIpField kParamIpFields[] = {{&TParamControls::IPAddress, "IP地址"},
+                                            {&TParamControls::RemoteHost, "远程IP地址"},
+                                            {&TParamControls::GateIP, "网关IP地址"},
+                                            {&TParamControls::IPMask, "子网掩码"}};
+
 uint32_t DefaultRandom() {
   static std::minstd_rand engine{std::random_device{}()};
   return uint32_t(engine() % 64);
@@ -104,6 +115,7 @@ TParamSetController::TParamSetController(TParamSetView& view, TDialogs& dialogs,
   if (!options_.LocalTime) options_.LocalTime = platform::LocalSystemTime;
   if (!options_.Random) options_.Random = DefaultRandom;
   if (options_.DumpPath.empty()) options_.DumpPath = platform::ProgramFile("Debug.dat");
+  for (size_t i = 0; i < paramIps_.size(); ++i) paramIps_[i] = TParamControls{}.*kParamIpFields[i].Field;
   state_.Caption = G(kCaption);
   // Both start off.
   timer1_.SetEnabled(false);
@@ -133,7 +145,9 @@ void TParamSetController::CloseLink() {
 void TParamSetController::Show() {
   // A link still open from before (shown again without closing) would hold its port for good.
   CloseLink();
-  view_.SetLinkSettings(LoadCardLinkSettings(settings_));
+  const TCardLinkSettings link = LoadCardLinkSettings(settings_);
+  if (DottedIpText(link.CardIPAddress)) cardIp_ = link.CardIPAddress;
+  view_.SetLinkSettings(link);
   visible_ = true;
   timer2Ticks_ = 0;
   state_.ButtonsEnabled = false;
@@ -149,12 +163,47 @@ void TParamSetController::Close() {
   timer1_.SetEnabled(false);
   timer2_.SetEnabled(false);
   CloseLink();
-  SaveCardLinkSettings(settings_, view_.LinkSettings());
+  // A card IP that is no address is never kept: the last one that was stays.
+  TCardLinkSettings link = view_.LinkSettings();
+  if (!DottedIpText(link.CardIPAddress)) link.CardIPAddress = cardIp_;
+  SaveCardLinkSettings(settings_, link);
 }
 
 // ---- the link ----
 
+bool TParamSetController::CardIpEdited() {
+  TCardLinkSettings link = view_.LinkSettings();
+  if (std::optional<std::string> ip = DottedIpText(link.CardIPAddress)) {
+    cardIp_ = *ip;
+    return true;
+  }
+  const std::string typed = link.CardIPAddress;
+  link.CardIPAddress = cardIp_;
+  view_.SetLinkSettings(link);
+  RefuseIp(dialogs_, G("IP地址"), typed);
+  return false;
+}
+
+bool TParamSetController::ParamIpsEdited() {
+  TParamControls controls = view_.Controls();
+  for (size_t i = 0; i < paramIps_.size(); ++i) {
+    std::string& text = controls.*kParamIpFields[i].Field;
+    if (std::optional<std::string> ip = DottedIpText(text)) {
+      paramIps_[i] = *ip;
+      continue;
+    }
+    const std::string typed = text;
+    text = paramIps_[i];
+    view_.SetControls(controls);
+    RefuseIp(dialogs_, G(kParamIpFields[i].Caption), typed);
+    return false;
+  }
+  return true;
+}
+
 void TParamSetController::EstablishLink() {
+  // The address the link would talk to is the one typed, or none at all.
+  if (view_.LinkSettings().CommTypeIndex != 0 && !CardIpEdited()) return;
   state_.Error = false;
   state_.ButtonsEnabled = false;
   state_.OperationText = G(kReadingParams);
@@ -276,6 +325,7 @@ void TParamSetController::BrightnessRead() {
 }
 
 void TParamSetController::SetParams() {
+  if (!ParamIpsEdited()) return;
   if (!Ask(G("不正确的参数会导致控制卡输出错误，您确定需要重新设置控制卡参数吗?"))) return;
   block_ = BuildFromControls();
   const TTarget t = Target();
@@ -330,6 +380,7 @@ void TParamSetController::SendTransfer(const std::vector<uint8_t>& buffer) {
 }
 
 void TParamSetController::ExportParams() {
+  if (!ParamIpsEdited()) return;
   const auto chosen = dialogs_.SaveFileName({G("请输入要保存的参数文件名"), G("参数文件|*.pam"), "*.pam"});
   if (!chosen) return;
   const std::string name = platform::SetFileExt(*chosen, ".pam");
@@ -594,7 +645,11 @@ TParamBlock TParamSetController::BuildFromControls() {
   return BuildParamBlock(view_.Controls(), ParamStamp(options_.LocalTime(), options_.Random()));
 }
 
-void TParamSetController::FillControls() { view_.SetControls(ControlsFromBlock(block_)); }
+void TParamSetController::FillControls() {
+  const TParamControls controls = ControlsFromBlock(block_);
+  for (size_t i = 0; i < paramIps_.size(); ++i) paramIps_[i] = controls.*kParamIpFields[i].Field;
+  view_.SetControls(controls);
+}
 
 void TParamSetController::Changed() { view_.StateChanged(state_); }
 

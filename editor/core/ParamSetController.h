@@ -123,8 +123,13 @@ class TParamSetController {
   void Close();
   bool Visible() const { return visible_; }
 
-  // "建立通讯".
+  // "建立通讯". On a network link a card IP that is no address is refused first (CardIpEdited).
   void EstablishLink();
+  // The dialog's IP fields were typed into and left. Each takes only a dotted IPv4 address: a
+  // field holding anything else is refused with a message that names it, and shows again the
+  // address it had. False when something was refused.
+  bool CardIpEdited();    // the link's "IP地址:"
+  bool ParamIpsEdited();  // the parameters' "IP地址:", "远程IP地址:", "网关IP地址:", "子网掩码:"
   // The function buttons.
   void QueryStatus();       // "查询状态"
   void AdjustTime();        // "校正时钟"
@@ -204,6 +209,10 @@ class TParamSetController {
   int device_ = -1;
   uint32_t search_ = 0;  // bit 31: the serial speed search runs; bits 0-30: its attempt
   int retries_ = 0;      // parameter reads repeated after a time-out, 0..8
+  // What the IP fields showed last that was an address: the link's card IP and the parameters'
+  // four (in the order of ParamIpsEdited).
+  std::string cardIp_ = TCardLinkSettings{}.CardIPAddress;
+  std::array<std::string, 4> paramIps_;
 };
 
 }  // namespace editor

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "editor/core/AddressFields.h"
+#include "model/FormConstructEx.h"
 #include "model/IDCreater.h"
 #include "model/PropertyTable.h"
 #include "platform/base/GbkText.h"
@@ -65,6 +67,17 @@ bool TextFree(const std::vector<TObject*>& targets, std::string_view text) {
     if (c && !model::IDCreater().IsTextUnique(model::NamingRoot(*c), c, text)) return false;
   }
   return true;
+}
+
+// A link-settings row whose values are addresses: the card's IP and port, the link's own port.
+enum class TAddressRow : uint8_t { None, Ip, RemotePort, LocalPort };
+TAddressRow AddressRowOf(const TPropertyNode& n) {
+  if (!n.Property || !dynamic_cast<const model::TCommunication*>(n.Instance)) return TAddressRow::None;
+  const std::string& name = n.Property->Name();
+  if (name == "IP") return TAddressRow::Ip;
+  if (name == "RemotePort") return TAddressRow::RemotePort;
+  if (name == "LocalPort") return TAddressRow::LocalPort;
+  return TAddressRow::None;
 }
 
 // The row's class in the editor tables: that of Root (a multi-selection's is its collection's).
@@ -300,13 +313,30 @@ std::optional<int64_t> TPropertyEditor::EditInteger(const TPropertyNode& node, c
 bool TPropertyEditor::Commit(bool force) {
   TPropertyNode* n = Current();
   if (!n || !n->Property || n->State == nsElement) return false;
-  const std::string text = view_.EditText();
+  std::string text = view_.EditText();
   const std::string path = n->Path;
   std::vector<TObject*> written;
+  const TAddressRow address = AddressRowOf(*n);
+  // A link that would talk to another card than the one typed, or to none, is refused here with
+  // a message naming the field; the row keeps its value.
+  auto refuse = [&] {
+    const std::string typed = text;
+    view_.SetEditText(n->ValueText);
+    if (address == TAddressRow::Ip)
+      RefuseIp(dialogs_, n->Caption, typed);
+    else
+      RefusePort(dialogs_, n->Caption, typed,
+                 address == TAddressRow::LocalPort ? TPortUse::Local : TPortUse::Remote);
+    return false;
+  };
   if (n->Property->Kind() == platform::tkInteger) {
     const std::optional<int64_t> value = EditInteger(*n, text);
-    if (!value) return false;
+    const bool port = address == TAddressRow::RemotePort || address == TAddressRow::LocalPort;
     if (!force && platform::GbkSameText(text, n->ValueText)) return false;
+    if (port && (!value || !IsPortNumber(*value, address == TAddressRow::LocalPort ? TPortUse::Local
+                                                                                   : TPortUse::Remote)))
+      return refuse();
+    if (!value) return false;
     const TOrdRange range = RangeOf(n->Property->PropType().OrdType());
     if (*value < range.Min || *value > range.Max) {
       // Cut to the type's storage it would become another value (-1 seconds, 4294967295).
@@ -326,6 +356,11 @@ bool TPropertyEditor::Commit(bool force) {
       dialogs_.MessageBox(platform::Utf8ToGbk("名称不能为空，也不能与其他对象的名称相同!"), MessageCaption(),
                           TMessageIcon::Warning, TMessageButtons::Ok);
       return false;
+    }
+    if (address == TAddressRow::Ip) {
+      const std::optional<std::string> ip = DottedIpText(text);
+      if (!ip) return refuse();
+      text = *ip;
     }
     for (TObject* t : list_.Targets())
       if (PathSetStr(t, path, text)) written.push_back(t);

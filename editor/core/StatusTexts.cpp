@@ -44,7 +44,8 @@ const std::string& PowerText(int power) {
 std::optional<TNotice> StatusNotice(const model::TLEDScreen& screen) {
   using platform::Utf8ToGbk;
   const model::TCommunication& link = screen.Communicate();
-  const bool serial = link.CommunicationType() == model::ctCom;
+  // RS-485 is a serial line too: its port and causes are the serial ones.
+  const bool serial = link.IsSerial();
   const std::string cr = "\r";
   const std::string reasons = Utf8ToGbk("产生该问题的原因有：") + cr;
   TNotice notice;

@@ -26,7 +26,8 @@ struct TNotice {
 };
 
 // The notice a screen's status calls for: status 0 (its port would not open) and 3 (its card
-// did not answer), worded for a serial link (ctCom) or any other; nothing for other statuses.
+// did not answer), worded for a serial line (RS-232 or RS-485) or a network link; nothing for
+// other statuses.
 std::optional<TNotice> StatusNotice(const model::TLEDScreen& screen);
 
 }  // namespace editor

@@ -313,7 +313,7 @@ std::unique_ptr<QWidget> TCorvane::MakeParamSetForm() {
 }
 
 std::unique_ptr<QWidget> TCorvane::MakeSetRemoteServerForm() {
-  return std::make_unique<TSetRemoteServerForm>(main_->Form().Settings());
+  return std::make_unique<TSetRemoteServerForm>(main_->Form().Settings(), Dialogs());
 }
 
 TAutoSendForm* TCorvane::AutoSendForm() const { return static_cast<TAutoSendForm*>(Form("TAutoSendForm")); }

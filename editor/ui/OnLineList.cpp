@@ -126,8 +126,8 @@ void TOnLineForm::RowClicked(int viewRow) {
   TErrorGuard::Run([&] { import_->setEnabled(logic_.ClickRow(viewRow + 1)); });
 }
 
-TSetRemoteServerForm::TSetRemoteServerForm(platform::TSettingsFile settings, QWidget* parent)
-    : QDialog(parent), settings_(std::move(settings)) {
+TSetRemoteServerForm::TSetRemoteServerForm(platform::TSettingsFile settings, TDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), settings_(std::move(settings)), dialogs_(dialogs) {
   setObjectName("SetRemoteServerForm");
   setWindowTitle(Text("远程服务器设置"));
 
@@ -165,15 +165,22 @@ TSetRemoteServerForm::TSetRemoteServerForm(platform::TSettingsFile settings, QWi
 }
 
 void TSetRemoteServerForm::showEvent(QShowEvent* event) {
-  const TRemoteServerSettings s = ReadRemoteServerSettings(settings_);
-  ip_->setText(QStringFromGbk(s.Ip));
-  port_->setValue(int(std::clamp<int64_t>(s.Port, 0, 65535)));
-  autoDownLoad_->setChecked(s.AutoDownLoad);
+  shown_ = ReadRemoteServerSettings(settings_);
+  shown_.Port = std::clamp<int64_t>(shown_.Port, 0, 65535);
+  ip_->setText(QStringFromGbk(shown_.Ip));
+  port_->setValue(int(shown_.Port));
+  autoDownLoad_->setChecked(shown_.AutoDownLoad);
   QDialog::showEvent(event);
 }
 
 void TSetRemoteServerForm::Save() {
-  WriteRemoteServerSettings(settings_, {GbkFromQString(ip_->text()), port_->value(), autoDownLoad_->isChecked()});
+  // The port as typed, not as the spin clamps it: 70000 is refused, not taken as 65535.
+  TRemoteServerFields fields{GbkFromQString(ip_->text()), GbkFromQString(port_->text()), autoDownLoad_->isChecked()};
+  const std::optional<TRemoteServerSettings> accepted = AcceptRemoteServerFields(dialogs_, fields, shown_);
+  ip_->setText(QStringFromGbk(fields.Ip));
+  port_->setText(QStringFromGbk(fields.Port));
+  if (!accepted) return;
+  WriteRemoteServerSettings(settings_, *accepted);
   accept();
 }
 

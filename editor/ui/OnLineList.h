@@ -55,8 +55,8 @@ class TOnLineForm : public QDialog {
 
 class TSetRemoteServerForm : public QDialog {
  public:
-  // `settings`: "Param.ini".
-  explicit TSetRemoteServerForm(platform::TSettingsFile settings, QWidget* parent = nullptr);
+  // `settings`: "Param.ini"; `dialogs` tells why a typed address or port is refused.
+  TSetRemoteServerForm(platform::TSettingsFile settings, TDialogs& dialogs, QWidget* parent = nullptr);
 
   QLineEdit* RemoteServerIP() const { return ip_; }
   TSpinEdit* RemoteServerPort() const { return port_; }
@@ -72,6 +72,8 @@ class TSetRemoteServerForm : public QDialog {
   void Save();
 
   platform::TSettingsFile settings_;
+  TDialogs& dialogs_;
+  TRemoteServerSettings shown_;  // as the dialog showed them when it opened
   QLineEdit* ip_;
   TSpinEdit* port_;
   skin::TskCheckBox* autoDownLoad_;

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "editor/ui/QtText.h"
@@ -23,13 +22,6 @@ namespace editor::ui {
 namespace {
 
 QString U(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
-
-// Dotted IPv4 only: four numbers 0..255.
-QValidator* Ipv4Validator(QObject* parent) {
-  const QString octet = "(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])";
-  return new QRegularExpressionValidator(
-      QRegularExpression("^" + octet + "\\." + octet + "\\." + octet + "\\." + octet + "$"), parent);
-}
 
 TSpinEdit* NewSpin(QWidget* parent, const char* name, int low, int high, int value) {
   auto* spin = new TSpinEdit(parent);
@@ -47,10 +39,11 @@ QComboBox* Combo(QWidget* parent, const char* name, const std::array<std::string
   return combo;
 }
 
+// No validator: one that drops keys would turn "999.1.1.1" into "99.1.1.1", another address.
+// What is typed is checked as the field is left (the controller's CardIpEdited, ParamIpsEdited).
 QLineEdit* IpEdit(QWidget* parent, const char* name, const char* text) {
   auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
   edit->setObjectName(name);
-  edit->setValidator(Ipv4Validator(edit));
   return edit;
 }
 
@@ -260,6 +253,9 @@ TParamSetForm::TParamSetForm(TDialogs& dialogs, cardlink::TLEDManager& manager, 
 
   controller_ = std::make_unique<TParamSetController>(*this, dialogs, manager, settings, std::move(options));
 
+  connect(cardIp_, &QLineEdit::editingFinished, this, [this] { controller_->CardIpEdited(); });
+  for (QLineEdit* edit : {ip_, remoteHost_, gateIp_, ipMask_})
+    connect(edit, &QLineEdit::editingFinished, this, [this] { controller_->ParamIpsEdited(); });
   status_->CloseQuery = [this] { return controller_->ProgressCloseQuery(); };
   bright_->OnAdjust = [this](int value) { controller_->BrightnessAdjust(value); };
   bright_->OnRead = [this] { controller_->BrightnessRead(); };

@@ -45,7 +45,11 @@ int main(void) {
   CHECK(LED_Open(&record, 1, window, 0x401) == -1);
   CHECK(LED_Open(NULL, 1, window, 0x401) == -1);
   CHECK(LED_DownLoadFontSet(0, 1, "127.0.0.1", 6666, NULL) == -1);
-  LED_Query(5, 1, "127.0.0.1", 6666); /* no such device: dropped */
+  CHECK(LED_GetLastResult() == 0);
+  LED_Query(5, 1, "127.0.0.1", 6666); /* no such device: dropped, and said so */
+  CHECK(LED_GetLastResult() == LED_RESULT_NO_DEVICE);
+  LED_SetBrightness(5, 1, "127.0.0.1", 6666, LED_BRIGHTNESS_MAX);
+  CHECK(LED_GetLastResult() == LED_RESULT_NO_DEVICE);
 
   TLEDRect rect = {0, 0, 64, 16};
   unsigned char pixels[4 * 2 * 3];
@@ -59,6 +63,12 @@ int main(void) {
   CHECK(AddString("AB\r\n", &rect, 1, 1, 0, 0, 0x0000FF) == 1);
   CHECK(AddCountUp(&rect, 1, "SimSun", 12, 0x0000FF, 2, &start) == 1);
   CHECK(AddDateTime(&rect, 1, "SimSun", 12, 0x0000FF, 11) == 0);
+  {
+    const TLEDRect inverted = {10, 0, 9, 16};
+    CHECK(AddString("AB", &inverted, 1, 1, 0, 0, 0x0000FF) == 0);
+    CHECK(AddString("AB", &rect, 22, 1, 0, 0, 0x0000FF) == 0);
+    CHECK(AddString("AB", &rect, 1, 1, 0, 2, 0x0000FF) == 0);
+  }
 
   CHECK(LED_DestroyWindow(window) == 1);
   CHECK(LED_DestroyWindow(window) == 0);

@@ -56,7 +56,7 @@ TEST(Exports, AreExactlyTheLibraryCalls) {
       // links, commands, options and notifications
       "LED_Open", "LED_Close", "LED_Query", "LED_AdjustTime", "LED_SetPower", "LED_GetPower",
       "LED_SetBrightness", "LED_GetBrightness", "LED_SendToScreen", "LED_DownLoadFontSet",
-      "LED_SetOption", "LED_GetOption", "LED_GetNotifyMessage",
+      "LED_SetOption", "LED_GetOption", "LED_GetNotifyMessage", "LED_GetLastResult",
       // program building
       "MakeRoot", "AddLeaf", "AddWindow", "AddText", "AddString", "AddMovie", "AddDateTime",
       "AddCountUp", "AddCountDown",

@@ -16,7 +16,7 @@ namespace panelcast::test {
   X(LED_SetOption) X(LED_GetOption) X(LED_GetNotifyMessage) X(MakeRoot) X(AddLeaf)             \
   X(AddWindow) X(AddText) X(AddString) X(AddMovie) X(AddDateTime) X(AddCountUp)                \
   X(AddCountDown) X(LED_CreateWindow) X(LED_DestroyWindow) X(LED_GetMessageFd)                 \
-  X(LED_DispatchMessages)
+  X(LED_DispatchMessages) X(LED_GetLastResult)
 
 class TPanelcastLib {
  public:

@@ -169,6 +169,25 @@ TEST(ProgramBuilder, RootCountDoesNotWrap) {
   EXPECT_EQ(12u + 65535 * 16, Root(b).Total);
 }
 
+// A program grows to exactly what a card takes in one transfer, and not one byte further.
+TEST(ProgramBuilder, ProgramsStopAtWhatACardTakes) {
+  TProgramBuilder b;
+  ASSERT_TRUE(b.MakeRoot(17, 1));
+  ASSERT_TRUE(b.AddLeaf(1));
+  EXPECT_EQ(size_t(0x800000), TProgramBuilder::MaxSize);
+  const size_t room = TProgramBuilder::MaxSize - b.Stream().Size();
+  const auto before = b.Snapshot();
+  EXPECT_FALSE(b.AddItem(Bytes(room + 1)));
+  EXPECT_EQ(before, b.Snapshot());
+  ASSERT_TRUE(b.AddItem(Bytes(room - 16)));
+  ASSERT_TRUE(b.AddLeaf(1));  // a page head fits exactly
+  EXPECT_EQ(TProgramBuilder::MaxSize, b.Stream().Size());
+  EXPECT_EQ(uint32_t(TProgramBuilder::MaxSize), Root(b).Total);
+  EXPECT_FALSE(b.AddItem(Bytes(1)));
+  EXPECT_FALSE(b.AddLeaf(1));
+  EXPECT_EQ(TProgramBuilder::MaxSize, b.Stream().Size());
+}
+
 TEST(ProgramBuilder, ItemsPackInTheRootsColourMode) {
   TProgramBuilder b;
   ASSERT_TRUE(b.MakeRoot(17, 3));

@@ -451,8 +451,10 @@ TEST_F(Links, FontSetsArriveWithTheirHead) {
   EXPECT_EQ(-1, lib->LED_DownLoadFontSet(device, kCard, kLoopback, CardPort(), nullptr));
   EXPECT_EQ(-1, lib->LED_DownLoadFontSet(device, kCard, kLoopback, CardPort(),
                                          (dir / "missing.Dat").c_str()));
-  // An unknown device is not reported.
-  EXPECT_EQ(1, lib->LED_DownLoadFontSet(device + 100, kCard, kLoopback, CardPort(), good.c_str()));
+  // Nothing goes to a device that is not open, or to no address.
+  EXPECT_EQ(-1, lib->LED_DownLoadFontSet(device + 100, kCard, kLoopback, CardPort(), good.c_str()));
+  EXPECT_EQ(-1, lib->LED_DownLoadFontSet(device, kCard, "not.an.ip", CardPort(), good.c_str()));
+  EXPECT_EQ(-1, lib->LED_DownLoadFontSet(device, kCard, kLoopback, 0, good.c_str()));
   EXPECT_EQ(1, lib->LED_DownLoadFontSet(device, kCard, kLoopback, CardPort(), good.c_str()));
   const auto received = Transfer();
   fs::remove_all(dir);
@@ -634,19 +636,381 @@ TEST_F(Links, SerialPortsResolveThroughTheOverride) {
 TEST_F(Links, CardIpIsReadAtMostSixteenBytes) {
   const int32_t device = OpenUdp(window);
   ASSERT_GE(device, 0);
-  // No terminator within 16 bytes: the text is cut there (and is no address, so nothing is
-  // sent), and nothing beyond it is read.
-  ASSERT_EQ(1, lib->LED_SetOption(LED_OPTION_TIMEOUT, 51));
+  // No terminator within 16 bytes: the text is cut there, is no address, and nothing beyond it
+  // is read. Refused like a null IP, and the window is told.
   char unterminated[16];
   std::memset(unterminated, '1', sizeof unterminated);
   lib->LED_Query(device, kCard, unterminated, CardPort());
   lib->LED_Query(device, kCard, nullptr, CardPort());
   auto n = Take(LED_NOTIFY_TIMEOUT);
   ASSERT_TRUE(n);
+  EXPECT_EQ(LED_RESULT_BAD_ADDRESS, n->Record.Status);
   EXPECT_EQ(0, std::memcmp(n->Record.CardIP, unterminated, 16));
   n = Take(LED_NOTIFY_TIMEOUT);
   ASSERT_TRUE(n);
+  EXPECT_EQ(LED_RESULT_BAD_ADDRESS, n->Record.Status);
   EXPECT_STREQ("", n->Record.CardIP);
+  EXPECT_EQ(0u, sim.CountFrames(cardsim::fdIn, cardsim::mkQuery));
+}
+
+// ---- what a client cannot make the library send ----
+
+// The frames the card has received so far.
+size_t FramesIn(const cardsim::TCardSim& sim) {
+  size_t n = 0;
+  for (const auto& f : sim.Frames()) n += f.Direction == cardsim::fdIn;
+  return n;
+}
+
+// Commands with values and card addresses just inside and just outside what a card takes:
+// refused ones send nothing, say why right away and tell the window; accepted ones reach the
+// card, which then holds what was asked.
+TEST_F(Links, CommandsOutsideTheirRangesAreRefusedAndNothingIsSent) {
+  ASSERT_EQ(1, lib->LED_SetOption(LED_OPTION_TIMEOUT, 51));
+  const int32_t device = OpenUdp(window);
+  ASSERT_GE(device, 0);
+  // A second card at a 15-character address: the longest an IP text can be.
+  cardsim::TCardSim far{cardsim::TCardSimOptions{}};
+  far.AddCard(kCard);
+  const char kFar[] = "127.100.100.100";
+  static_assert(sizeof kFar == 16);
+  std::string error;
+  ASSERT_TRUE(far.StartUdp(0, kFar, &error)) << error;
+
+  enum TCall { cSetPower, cSetBrightness, cQuery };
+  constexpr int kHere = -100000;  // the simulated card's port
+  struct TCase {
+    TCall Call;
+    int32_t Value;
+    const char* Ip;
+    int32_t Port;
+    int32_t Result;
+  };
+  const TCase cases[] = {
+      {cSetPower, 0, kLoopback, kHere, LED_RESULT_QUEUED},
+      {cSetPower, 1, kLoopback, kHere, LED_RESULT_QUEUED},
+      {cSetPower, 2, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      {cSetPower, -1, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      {cSetPower, INT32_MIN, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      {cSetBrightness, 0, kLoopback, kHere, LED_RESULT_QUEUED},
+      {cSetBrightness, 7, kLoopback, kHere, LED_RESULT_QUEUED},
+      {cSetBrightness, 8, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      {cSetBrightness, -1, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      {cSetBrightness, -5, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      {cSetBrightness, 1000, kLoopback, kHere, LED_RESULT_BAD_VALUE},
+      // A bad value is named before a bad address.
+      {cSetBrightness, 8, nullptr, 0, LED_RESULT_BAD_VALUE},
+      {cQuery, 0, nullptr, kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, "", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, "not.an.ip", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, "127.0.0.256", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, "127.1", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, " 127.0.0.1", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, "::1", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, kLoopback, 0, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, kLoopback, -1, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, kLoopback, 65536, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, kLoopback, 70000, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, kFar, kHere, LED_RESULT_QUEUED},
+      {cQuery, 0, kLoopback, 1, LED_RESULT_QUEUED},  // nobody there: a time-out
+      {cQuery, 0, kLoopback, 65535, LED_RESULT_QUEUED},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.Call)) + " value " + std::to_string(c.Value) + " to " +
+                 (c.Ip ? c.Ip : "(null)") + ":" + std::to_string(c.Port));
+    const bool toFar = c.Ip && std::strcmp(c.Ip, kFar) == 0;
+    const int32_t port = c.Port != kHere ? c.Port : toFar ? far.UdpPort() : CardPort();
+    const auto before = sim.Card(kCard);
+    const size_t framesBefore = FramesIn(sim);
+    notes.clear();
+    const uint16_t kind = c.Call == cSetPower ? 10 : c.Call == cSetBrightness ? 12 : 4;
+    switch (c.Call) {
+      case cSetPower: lib->LED_SetPower(device, kCard, c.Ip, port, c.Value); break;
+      case cSetBrightness: lib->LED_SetBrightness(device, kCard, c.Ip, port, c.Value); break;
+      case cQuery: lib->LED_Query(device, kCard, c.Ip, port); break;
+    }
+    EXPECT_EQ(c.Result, lib->LED_GetLastResult());
+    if (c.Result != LED_RESULT_QUEUED) {
+      // The window hears it as a time-out with the reason and the command that was not sent.
+      const auto n = Take(LED_NOTIFY_TIMEOUT);
+      ASSERT_TRUE(n);
+      EXPECT_EQ(c.Result, n->Record.Status);
+      ASSERT_EQ(8u, n->Data.size());
+      EXPECT_EQ(kind, LoadU16(n->Data.data()));
+      EXPECT_EQ(uint32_t(c.Value), LoadU32(n->Data.data() + 4));
+      EXPECT_EQ(kCard, n->Record.Address);
+      // Nothing reached the card: a query sent now is the only frame it gets.
+      lib->LED_Query(device, kCard, kLoopback, CardPort());
+      ASSERT_TRUE(Take(LED_NOTIFY_ANSWER, 4));
+      EXPECT_EQ(framesBefore + 1, FramesIn(sim));
+      EXPECT_EQ(before->Power, sim.Card(kCard)->Power);
+      EXPECT_EQ(before->Brightness, sim.Card(kCard)->Brightness);
+    } else if (c.Port == kHere) {
+      const auto n = Take(LED_NOTIFY_ANSWER, kind);
+      ASSERT_TRUE(n);
+      EXPECT_EQ(1, n->Record.Status);
+      const auto card = sim.Card(kCard);
+      if (c.Call != cQuery) {
+        EXPECT_EQ(uint32_t(c.Value), c.Call == cSetPower ? card->Power : card->Brightness);
+      }
+    } else {
+      const auto n = Take(LED_NOTIFY_TIMEOUT);  // sent, and nobody answered
+      ASSERT_TRUE(n);
+      EXPECT_EQ(0, n->Record.Status);
+      EXPECT_EQ(port, n->Record.CardPort);
+    }
+  }
+  EXPECT_EQ(1u, far.CountFrames(cardsim::fdIn, cardsim::mkQuery));
+}
+
+// A device that is not open has no window to tell: the call says so itself, and nothing goes
+// out. An open device with nothing built to send is told so.
+TEST_F(Links, CallsThatSendNothingNeverLookLikeSuccess) {
+  const int32_t closed = OpenUdp(window);
+  ASSERT_GE(closed, 0);
+  lib->LED_Close(closed);
+  opened.clear();
+  const int32_t device = OpenUdp(window);
+  ASSERT_GE(device, 0);
+  EXPECT_EQ(0, lib->LED_GetLastResult());
+
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+  EXPECT_EQ(LED_RESULT_NO_PROGRAM, lib->LED_GetLastResult());
+  const auto n = Take(LED_NOTIFY_TIMEOUT);
+  ASSERT_TRUE(n);
+  EXPECT_EQ(LED_RESULT_NO_PROGRAM, n->Record.Status);
+  EXPECT_EQ(nullptr, n->Record.Data);
+  EXPECT_EQ(device, n->Record.Device.DeviceIndex);
+  EXPECT_STREQ(kLoopback, n->Record.CardIP);
+
+  ASSERT_EQ(1, lib->MakeRoot(17, 1));
+  ASSERT_EQ(1, lib->AddLeaf(1000));
+  const std::string font = (std::filesystem::temp_directory_path() /
+                            ("panelcast-misuse-" + std::to_string(getpid()) + ".Dat"))
+                               .string();
+  std::ofstream(font, std::ios::binary).write("\xEE\x00\x01\x02", 4);
+  for (int32_t gone : {closed, device + 1, -1, 1000}) {
+    SCOPED_TRACE(gone);
+    lib->LED_SendToScreen(gone, kCard, kLoopback, CardPort());
+    EXPECT_EQ(LED_RESULT_NO_DEVICE, lib->LED_GetLastResult());
+    lib->LED_SetPower(gone, kCard, kLoopback, CardPort(), 0);
+    EXPECT_EQ(LED_RESULT_NO_DEVICE, lib->LED_GetLastResult());
+    lib->LED_GetBrightness(gone, kCard, kLoopback, CardPort());
+    EXPECT_EQ(LED_RESULT_NO_DEVICE, lib->LED_GetLastResult());
+    EXPECT_EQ(-1, lib->LED_DownLoadFontSet(gone, kCard, kLoopback, CardPort(), font.c_str()));
+  }
+  // The same calls to the open device go out: the card gets the program and the font set.
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+  EXPECT_EQ(LED_RESULT_QUEUED, lib->LED_GetLastResult());
+  EXPECT_EQ(1, lib->LED_DownLoadFontSet(device, kCard, kLoopback, CardPort(), font.c_str()));
+  const auto program = Transfer(0);
+  const auto fonts = Transfer(1);
+  std::filesystem::remove(font);
+  ASSERT_TRUE(program && fonts);
+  EXPECT_EQ(17, program->ContentKind());
+  EXPECT_EQ(20, fonts->ContentKind());
+  lib->LED_DispatchMessages();
+  EXPECT_EQ(2u, sim.Transfers().size());
+  EXPECT_EQ(1u, sim.Card(kCard)->Power);  // the power command to no device went nowhere
+  for (const TNote& note : notes) EXPECT_EQ(device, note.Record.Device.DeviceIndex);
+}
+
+// Item values just inside and just outside their ranges: refused items leave the program as it
+// was, accepted ones reach the card as given.
+TEST_F(Links, ItemValuesOutsideTheirRangesAreRefused) {
+  const int32_t device = OpenUdp(window);
+  ASSERT_GE(device, 0);
+  ASSERT_EQ(1, lib->MakeRoot(17, 1));
+  ASSERT_EQ(1, lib->AddLeaf(1000));
+  struct TCase {
+    TLEDRect Rect;
+    int32_t Effect, Speed, Transparent, FontSet;
+    int32_t Result;
+  };
+  const TCase cases[] = {
+      {{0, 0, 64, 16}, 1, 1, 0, 0, 1},
+      {{0, 0, 64, 16}, 21, 8, 1, 1, 1},
+      {{0, 0, 64, 16}, 0, 1, 0, 0, 0},
+      {{0, 0, 64, 16}, 22, 1, 0, 0, 0},
+      {{0, 0, 64, 16}, 99, 1, 0, 0, 0},
+      {{0, 0, 64, 16}, 1, 0, 0, 0, 0},
+      {{0, 0, 64, 16}, 1, 9, 0, 0, 0},
+      {{0, 0, 64, 16}, 1, 1, -1, 0, 0},
+      {{0, 0, 64, 16}, 1, 1, 2, 0, 0},
+      {{0, 0, 64, 16}, 1, 1, 7, 0, 0},
+      {{0, 0, 64, 16}, 1, 1, 0, -1, 0},
+      {{0, 0, 64, 16}, 1, 1, 0, 2, 0},
+      // Rectangles: 16-bit coordinates, right and bottom not before left and top.
+      {{0, 0, 0, 0}, 1, 1, 0, 0, 1},
+      {{65535, 65535, 65535, 65535}, 1, 1, 0, 0, 1},
+      {{0, 0, 65535, 65535}, 1, 1, 0, 0, 1},
+      {{10, 20, 10, 20}, 1, 1, 0, 0, 1},
+      {{-1, 0, 64, 16}, 1, 1, 0, 0, 0},
+      {{0, -1, 64, 16}, 1, 1, 0, 0, 0},
+      {{0, 0, 65536, 16}, 1, 1, 0, 0, 0},
+      {{0, 0, 64, 65536}, 1, 1, 0, 0, 0},
+      {{-10, -5, -6, -1}, 1, 1, 0, 0, 0},
+      {{0, 0, 100000, 70000}, 1, 1, 0, 0, 0},
+      {{10, 0, 9, 16}, 1, 1, 0, 0, 0},
+      {{0, 10, 64, 9}, 1, 1, 0, 0, 0},
+  };
+  std::vector<const TCase*> accepted;
+  for (const TCase& c : cases) {
+    const TLEDRect& r = c.Rect;
+    SCOPED_TRACE(std::to_string(r.Left) + "," + std::to_string(r.Top) + "," +
+                 std::to_string(r.Right) + "," + std::to_string(r.Bottom) + " effect " +
+                 std::to_string(c.Effect) + " speed " + std::to_string(c.Speed) + " transparent " +
+                 std::to_string(c.Transparent) + " font set " + std::to_string(c.FontSet));
+    EXPECT_EQ(c.Result,
+              lib->AddString("AB", &r, c.Effect, c.Speed, c.Transparent, c.FontSet, 0x0000FF));
+    if (c.Result) accepted.push_back(&c);
+  }
+  // The other item calls take the same rectangles, effects, speeds and transparency.
+  const TLEDRect inverted = {10, 0, 9, 16};
+  const TLEDRect wide = {0, 0, 65536, 16};
+  const TLEDRect good = {0, 0, 64, 16};
+  const TTestImage image = MakeImage(4, 2);
+  const TLEDImage picture = image.Image();
+  const TLEDSystemTime start = {2000, 1, 6, 1, 0, 0, 0, 0};
+  for (const TLEDRect* r : {&inverted, &wide}) {
+    EXPECT_EQ(0, lib->AddWindow(&picture, 4, 2, r, 1, 1, 0));
+    EXPECT_EQ(0, lib->AddText("1", r, 1, 1, 0, kSong, 12, 0xFF));
+    EXPECT_EQ(0, lib->AddDateTime(r, 0, kSong, 12, 0xFF, 3));
+    EXPECT_EQ(0, lib->AddCountUp(r, 0, kSong, 12, 0xFF, 2, &start));
+    EXPECT_EQ(0, lib->AddCountDown(r, 0, kSong, 12, 0xFF, 2, &start));
+    EXPECT_EQ(0, lib->AddMovie(Movie("video1.avi").c_str(), r, 1));
+  }
+  EXPECT_EQ(0, lib->AddWindow(&picture, 4, 2, &good, 22, 1, 0));
+  EXPECT_EQ(0, lib->AddWindow(&picture, 4, 2, &good, 1, 9, 0));
+  EXPECT_EQ(0, lib->AddWindow(&picture, 4, 2, &good, 1, 1, 2));
+  EXPECT_EQ(0, lib->AddText("1", &good, 0, 1, 0, kSong, 12, 0xFF));
+  EXPECT_EQ(0, lib->AddText("1", &good, 1, 1, -1, kSong, 12, 0xFF));
+  EXPECT_EQ(0, lib->AddText("1", &good, 1, 1, 0, kSong, 0, 0xFF));
+  EXPECT_EQ(0, lib->AddDateTime(&good, 2, kSong, 12, 0xFF, 3));
+  EXPECT_EQ(0, lib->AddDateTime(&good, 0, kSong, 0, 0xFF, 3));
+  for (int32_t format : {-1, 6, 9}) {
+    EXPECT_EQ(0, lib->AddCountUp(&good, 0, kSong, 12, 0xFF, format, &start)) << format;
+    EXPECT_EQ(0, lib->AddCountDown(&good, 0, kSong, 12, 0xFF, format, &start)) << format;
+  }
+  EXPECT_EQ(0, lib->AddCountUp(&good, 2, kSong, 12, 0xFF, 0, &start));
+  EXPECT_EQ(0, lib->AddCountDown(&good, -1, kSong, 12, 0xFF, 5, &start));
+  // Just inside: these are taken.
+  ASSERT_EQ(1, lib->AddText("1", &good, 21, 8, 1, kSong, 1, 0xFF));
+  ASSERT_EQ(1, lib->AddCountUp(&good, 1, kSong, 12, 0xFF, 0, &start));
+  ASSERT_EQ(1, lib->AddCountDown(&good, 0, kSong, 12, 0xFF, 5, &start));
+
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+  const auto received = Transfer();
+  ASSERT_TRUE(received);
+  const Bytes& got = received->Data;
+  ASSERT_EQ(accepted.size() + 3, LoadU16(&got[14]));  // the page's items
+  size_t at = 28;
+  for (const TCase* c : accepted) {
+    ASSERT_LE(at + 36, got.size());
+    EXPECT_EQ(51, LoadU16(&got[at]));
+    EXPECT_EQ(c->Transparent, LoadU16(&got[at + 2]));
+    EXPECT_EQ(c->Rect.Left, LoadU16(&got[at + 8]));
+    EXPECT_EQ(c->Rect.Top, LoadU16(&got[at + 10]));
+    EXPECT_EQ(c->Rect.Right, LoadU16(&got[at + 12]));
+    EXPECT_EQ(c->Rect.Bottom, LoadU16(&got[at + 14]));
+    EXPECT_EQ(c->Effect, LoadU16(&got[at + 16]));
+    EXPECT_EQ(c->Speed, LoadU16(&got[at + 18]));
+    EXPECT_EQ(uint32_t(c->FontSet), LoadU32(&got[at + 32]));
+    at += LoadU32(&got[at + 4]);
+  }
+  ASSERT_LE(at + 28, got.size());
+  EXPECT_EQ(49, LoadU16(&got[at]));  // the text picture: effect 21, speed 8, transparent
+  EXPECT_EQ(1, LoadU16(&got[at + 2]));
+  EXPECT_EQ(21, LoadU16(&got[at + 16]));
+  EXPECT_EQ(8, LoadU16(&got[at + 18]));
+  at += LoadU32(&got[at + 4]);
+  ASSERT_LE(at + 28, got.size());
+  EXPECT_EQ(58, LoadU16(&got[at]));
+  EXPECT_EQ(0, LoadU16(&got[at + 24]));  // count format 0
+  at += LoadU32(&got[at + 4]);
+  ASSERT_LE(at + 28, got.size());
+  EXPECT_EQ(57, LoadU16(&got[at]));
+  EXPECT_EQ(5, LoadU16(&got[at + 24]));  // count format 5
+  EXPECT_EQ(got.size(), at + LoadU32(&got[at + 4]));
+}
+
+// The progress of a send: it rises to the program's size, never past it, and reaches it once,
+// before the send is done.
+TEST_F(Links, SendProgressRisesToTheProgramsSizeOnce) {
+  const int32_t device = OpenUdp(window);
+  ASSERT_GE(device, 0);
+  const TLEDRect rect = {0, 0, 64, 32};
+  const TTestImage image = MakeImage(64, 32);
+  const TLEDImage picture = image.Image();
+  ASSERT_EQ(1, lib->MakeRoot(17, 3));
+  ASSERT_EQ(1, lib->AddLeaf(1000));
+  ASSERT_EQ(1, lib->AddWindow(&picture, 64, 32, &rect, 1, 1, 0));
+  ASSERT_EQ(1, lib->AddString("A", &rect, 1, 1, 0, 0, 0xFF));
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+  ASSERT_TRUE(Take(LED_NOTIFY_SEND_DONE));
+  const auto received = Transfer();
+  ASSERT_TRUE(received);
+  const int32_t size = int32_t(received->Data.size());
+  ASSERT_NE(0, size % 512);  // a partial last block, where the old count overshot
+  int32_t before = 0;
+  int atTotal = 0;
+  for (const TNote& n : notes) {
+    if (n.Record.Code != LED_NOTIFY_SEND_PROGRESS) continue;
+    EXPECT_EQ(size, n.Record.Length);
+    EXPECT_GT(n.Record.Status, before);
+    EXPECT_LE(n.Record.Status, size);
+    atTotal += n.Record.Status == size;
+    before = n.Record.Status;
+  }
+  EXPECT_EQ(1, atTotal);
+  EXPECT_EQ(size, before);
+}
+
+// A program larger than a card takes is never built, so never sent; a card that runs out of
+// room anyway says so at once and the send ends.
+TEST_F(Links, OversizedProgramsAreRefusedAndACardsOverflowIsHeardAtOnce) {
+  sim.SetCardMessages(false);  // the only card message below is the other card's
+  const int32_t device = OpenUdp(window);
+  ASSERT_GE(device, 0);
+  const TLEDRect rect = {0, 0, 64, 16};
+  ASSERT_EQ(1, lib->MakeRoot(17, 3));
+  ASSERT_EQ(1, lib->AddLeaf(1000));
+  // Glyphs of 1333 pixels: far more than a card holds.
+  EXPECT_EQ(0, lib->AddDateTime(&rect, 0, kSong, 1000, 0x0000FF, 3));
+  EXPECT_EQ(0, lib->AddText("12:30", &rect, 1, 1, 0, kSong, 20000, 0x0000FF));
+  ASSERT_EQ(1, lib->AddString("A", &rect, 1, 1, 0, 0, 0xFF));
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+  const auto received = Transfer();
+  ASSERT_TRUE(received);
+  EXPECT_EQ(28u + 40u, received->Data.size());
+  ASSERT_TRUE(Take(LED_NOTIFY_SEND_DONE));
+
+  // A card with room for two blocks. Time-outs long enough that only the card's own word can
+  // end the send within the test's limit.
+  cardsim::TCardSim small{cardsim::TCardSimOptions{.ReceiveCapacity = 1024}};
+  small.AddCard(kCard);
+  std::string error;
+  ASSERT_TRUE(small.StartUdp(0, kLoopback, &error)) << error;
+  ASSERT_EQ(1, lib->LED_SetOption(LED_OPTION_TIMEOUT, 59999));
+  ASSERT_EQ(1, lib->LED_SetOption(LED_OPTION_RETRIES, 15));
+  const TTestImage image = MakeImage(32, 32);
+  const TLEDImage picture = image.Image();
+  ASSERT_EQ(1, lib->AddWindow(&picture, 32, 32, &rect, 1, 1, 0));
+  notes.clear();
+  lib->LED_SendToScreen(device, kCard, kLoopback, small.UdpPort());
+  const auto message = Take(LED_NOTIFY_CARD_MESSAGE);
+  ASSERT_TRUE(message);
+  EXPECT_EQ(LED_CARD_OVERFLOW, message->Record.Kind);
+  EXPECT_EQ(3, message->Record.Number);  // the first block past 1024 bytes
+  EXPECT_EQ(kCard, message->Record.Address);
+  EXPECT_STREQ(kLoopback, message->Record.CardIP);
+  EXPECT_EQ(small.UdpPort(), message->Record.CardPort);
+  const auto timeout = Take(LED_NOTIFY_TIMEOUT);
+  ASSERT_TRUE(timeout);
+  EXPECT_EQ(0, timeout->Record.Status);
+  EXPECT_EQ(nullptr, timeout->Record.Data);
+  EXPECT_TRUE(small.Transfers().empty());
+  EXPECT_EQ(1u, small.CountFrames(cardsim::fdIn, cardsim::mkStart));
 }
 
 }  // namespace

@@ -703,11 +703,94 @@ TEST_P(LinkEngine, BurstsOfFourFollowTheNewestAnswer) {
   EXPECT_EQ(numbers(), (std::vector<uint32_t>{5, 6, 7, 8}));
   h.Feed(Reply(ckBlock, 1, 1));  // an older one: one more
   EXPECT_EQ(numbers(), (std::vector<uint32_t>{9}));
+  // Progress counts what the card confirmed; the older answer tells nothing new.
   auto progress = h.EventsOf(leProgress);
-  ASSERT_EQ(progress.size(), 2u);
-  EXPECT_EQ(progress[1].Direction, 1);
-  EXPECT_EQ(progress[1].SoFar, 10 * 512);
-  EXPECT_EQ(progress[1].Total, 20 * 512);
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_EQ(progress[0].Direction, 1);
+  EXPECT_EQ(progress[0].SoFar, 4 * 512);
+  EXPECT_EQ(progress[0].Total, 20 * 512);
+}
+
+// Send progress rises to the total and reaches it once, whatever the burst, however the data
+// ends within its last block, and also when the card's answer to the last block is lost.
+TEST_P(LinkEngine, SendProgressRisesToTheTotalOnce) {
+  for (size_t size : {size_t(1), size_t(512), size_t(3000), size_t(5364), size_t(100068)}) {
+    for (int burst : {1, 4}) {
+      for (bool lastAnswerLost : {false, true}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes, burst " + std::to_string(burst) +
+                     (lastAnswerLost ? ", last block answer lost" : ""));
+        THarness h(GetParam(), UdpTraits());
+        h.SetTiming(2500, 3, burst);
+        ASSERT_TRUE(h.engine->QueueData(Pattern(size), 6666, "127.0.0.1", kCard));
+        h.Tick();
+        const uint32_t last = uint32_t((size + 511) / 512);
+        bool lose = lastAnswerLost;
+        for (size_t guard = 0; guard < 10000 && h.EventsOf(leSendDone).empty(); ++guard) {
+          if (h.sent.empty()) {
+            h.Tick(2500);  // a lost answer: the time-out sends again
+            continue;
+          }
+          TSent sent = h.PopSent();
+          if (sent.Kind() == ckBlock && lose && sent.Value() == last) {
+            lose = false;
+            continue;
+          }
+          h.Feed(Reply(sent.Kind(), sent.Kind() == ckStart ? 0 : sent.Value(), kStatusAccepted));
+        }
+        ASSERT_EQ(h.EventsOf(leSendDone).size(), 1u);
+        int64_t before = 0;
+        int atTotal = 0;
+        for (const TLinkEvent& e : h.events) {
+          if (e.Kind == leSendDone) break;
+          if (e.Kind != leProgress) continue;
+          EXPECT_EQ(e.Total, int64_t(size));
+          EXPECT_GT(e.SoFar, before);
+          EXPECT_LE(e.SoFar, int64_t(size));
+          atTotal += e.SoFar == int64_t(size);
+          before = e.SoFar;
+        }
+        EXPECT_EQ(atTotal, 1);
+        EXPECT_EQ(h.EventsOf(leProgress).back().SoFar, int64_t(size));
+      }
+    }
+  }
+}
+
+// A card that answers a block with "receive buffer overflow" has dropped the transfer: the
+// library hears of it at once and the transfer ends; the editor's link lets its time-outs end it.
+TEST_P(LinkEngine, OverflowAnswerEndsTheTransferWhereThePolicySaysSo) {
+  THarness h(GetParam(), UdpTraits());
+  h.SetTiming(300, 2, 1);
+  ASSERT_TRUE(h.engine->QueueData(Pattern(4 * 512), 6666, "127.0.0.1", kCard));
+  ASSERT_TRUE(h.engine->QueueData(Pattern(100), 6666, "127.0.0.1", kCard));
+  h.Tick();
+  h.Feed(Reply(ckStart, 0, kStatusAccepted));
+  h.Feed(Reply(ckBlock, 1, kStatusAccepted));
+  h.TakeSent();
+  h.TakeEvents();
+  h.Feed(Reply(kAnsweredBufferOverflow, 2, kStatusRefused, {}, kCard + 1));  // another card's
+  EXPECT_TRUE(h.TakeEvents().empty());
+  EXPECT_TRUE(h.engine->BlocksFlowing());
+  h.Feed(Reply(kAnsweredBufferOverflow, 2, kStatusRefused));
+  if (GetParam() == vCorvane) {
+    EXPECT_TRUE(h.TakeEvents().empty());
+    EXPECT_TRUE(h.engine->BlocksFlowing());
+    return;
+  }
+  const auto events = h.TakeEvents();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].Kind, leReply);
+  EXPECT_EQ(events[0].Address, kCard);
+  EXPECT_EQ(UnpackReplyHead(events[0].Body)->AnsweredKind, kAnsweredBufferOverflow);
+  EXPECT_EQ(UnpackReplyHead(events[0].Body)->Number, 2u);
+  EXPECT_EQ(events[0].CardPort, 6666);
+  EXPECT_EQ(events[0].CardIp, "127.0.0.1");
+  EXPECT_EQ(events[1].Kind, leTimeout);
+  EXPECT_TRUE(events[1].Body.empty());
+  EXPECT_EQ(h.engine->QueuedTransfers(), 1u);
+  // The next transfer starts on the next pass.
+  h.Tick();
+  EXPECT_EQ(h.PopSent().Kind(), ckStart);
 }
 
 TEST_P(LinkEngine, UnansweredStartGoesOutOnePlusRTimesThenTimesOut) {

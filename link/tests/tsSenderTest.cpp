@@ -478,7 +478,7 @@ TEST_P(Manager, A300kBProgramArrivesByteForByte) {
     if (n.Record.Code == ncSendProgress) last = &n;
   ASSERT_TRUE(last);
   EXPECT_EQ(last->Record.Length, int32_t(program.size()));
-  EXPECT_GE(last->Record.Status, int32_t(program.size()));
+  EXPECT_EQ(last->Record.Status, int32_t(program.size()));
   EXPECT_EQ(last->Record.CardAddress, kHostAddress);
   EXPECT_EQ(window.Count(ncTimeout), 0u);
 }

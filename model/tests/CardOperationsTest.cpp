@@ -87,13 +87,17 @@ bool PumpFor(const std::function<bool()>& done, platform::TFakeClock* clock = nu
 // project root with its prompts faked, and the statuses it reports.
 class TRig {
  public:
-  explicit TRig(platform::TFakeClock* timerClock = nullptr) : clock_(timerClock) {
+  // `adjust` may change the link manager's policy.
+  explicit TRig(platform::TFakeClock* timerClock = nullptr,
+                const std::function<void(cardlink::TManagerPolicy&)>& adjust = {})
+      : clock_(timerClock) {
     SetLoadMode(LoadModeNormal);
     StreamContext().Reset();
     SetTimerClock(timerClock);
     cardlink::TManagerPolicy policy = cardlink::CorvaneManagerPolicy(ShortTiming());
     policy.LocalTime = [] { return kHostTime; };
     policy.ReceiveBufferSize = size_t(1) << 20;
+    if (adjust) adjust(policy);
     Manager = std::make_unique<cardlink::TLEDManager>(policy);
     SetLEDManager(Manager.get());
     Root = std::make_unique<TConstructer>(nullptr);
@@ -346,6 +350,110 @@ TEST_P(TwoCards, AreSentOneAfterTheOther) {
   EXPECT_EQ(ta->Data, ExpectedProgram(a, rkSendHeader, 1));
   EXPECT_EQ(tb->Data, ExpectedProgram(b, rkSendHeader, 1));
   EXPECT_NE(ta->Data, tb->Data);
+}
+
+// ---- operations that overlap --------------------------------------------------------------
+
+// A local port for screens to share: a device for the root's window on any free port, which
+// the root's own opens of that port then reuse.
+int SharedLocalPort(TRig& rig) {
+  cardlink::TDeviceRecord record;
+  record.LinkKind = int32_t(ctNetWork);
+  const int device =
+      rig.Manager->OpenDevice(record, 1, rig.Root->WindowHandle(), WM_DEVICE_NOTIFY);
+  EXPECT_GE(device, 0);
+  return device < 0 ? 0 : rig.Manager->GetDevice(device)->Record.LocalPort;
+}
+
+// Two screens on one local port: the first's card (address 1) answers, the second's (address 0)
+// is not on the line. The main window's refresh queues eight reads, one after the other, every
+// other one timing out. A send of the first screen asked before the refresh, or after any
+// number of its outcomes, must end in the program sent: answers to the refresh's reads that
+// come after the send was asked must not take its place.
+class SendDuringRefresh : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Moments, SendDuringRefresh, testing::Range(-1, 9), [](const auto& info) {
+  return info.param < 0 ? std::string("BeforeIt") : "After" + std::to_string(info.param);
+});
+
+TEST_P(SendDuringRefresh, TheProgramIsSent) {
+  const int moment = GetParam();
+  TRig rig;
+  TUdpCards cards({1});
+  TLEDScreen& answering = rig.Screen(0);
+  TLEDScreen& silent = rig.AddScreen();
+  answering.SetAddress(1);
+  cards.Connect(answering.Communicate());
+  cards.Connect(silent.Communicate());
+  const int port = SharedLocalPort(rig);
+  answering.Communicate().SetLocalPort(port);
+  silent.Communicate().SetLocalPort(port);
+
+  bool asked = false;
+  auto send = [&] {
+    asked = true;
+    rig.Root->SendScreens(answering);
+  };
+  if (moment < 0) send();
+  // " 刷新控制卡状态[&R]".
+  rig.Root->ReadPower("");
+  rig.Root->ReadBright("");
+  rig.Root->ReadParams("");
+  rig.Root->ReadPowerSchedule("");
+  if (moment == 0) send();
+  // Until the send, each report is the end of one outcome of the refresh.
+  int outcomes = 0;
+  rig.Log->OnReport = [&](TLEDScreen&) {
+    if (!asked && ++outcomes == moment) send();
+  };
+
+  ASSERT_TRUE(rig.Pump([&] {
+    return rig.Log->FirstReport(answering, ssSendDone) < rig.Log->Entries.size();
+  })) << "not sent; the first screen ended in " << answering.Status();
+  ASSERT_EQ(cards.Sim.Transfers().size(), 1u);
+  const Trace trace = rig.TraceOf(answering);
+  const auto start = std::find(trace.begin(), trace.end(), ssReadingForSend);
+  ASSERT_NE(start, trace.end());
+  const Trace wanted = {ssReadingForSend, ssWaitingToSend, ssBuilding, ssSending, ssSendDone};
+  EXPECT_EQ(Trace(start, std::min(trace.end(), start + Trace::difference_type(wanted.size()))),
+            wanted);
+  EXPECT_EQ(cards.Sim.Transfers()[0].Data, ExpectedProgram(answering, rkSendHeader, 1));
+  // The card that never answers ends in the time-out, and its notice.
+  ASSERT_TRUE(rig.WaitStatus(silent, ssTimedOut));
+}
+
+// The local port is typed in while the send's parameter read is out. Its time-out comes from the
+// link the read went out on and still reaches the screen, which reads again through the new
+// port (0: one the system picks) until it ends in the time-out; the next send goes out.
+TEST(CardOperations, ALinkChangedWhileAReadIsOutStillEndsTheRead) {
+  TRig rig;
+  TUdpCards cards;
+  TLEDScreen& screen = rig.Screen(0);
+  cards.Connect(screen.Communicate());
+  screen.Communicate().SetLocalPort(SharedLocalPort(rig));
+  cards.Sim.AddFault({.Action = cardsim::faDropAnswer, .Kind = 7, .Times = 0});
+  rig.Root->SendScreens(screen);
+  ASSERT_TRUE(rig.WaitFrames(cards.Sim, 7, 1));
+  screen.Communicate().SetLocalPort(0);
+  ASSERT_TRUE(rig.WaitStatus(screen, ssTimedOut)) << "stuck in " << screen.Status();
+  EXPECT_EQ(cards.Sim.CountFrames(fdIn, 7), 7u);
+  EXPECT_EQ(rig.Manager->DeviceCount(), 2u) << "the reads after the change went another way";
+
+  cards.Sim.ClearFaults();
+  rig.Root->SendScreens(screen);
+  ASSERT_TRUE(rig.WaitStatus(screen, ssSendDone));
+}
+
+// A link that refuses the command (here one that takes no command without an answer, so the
+// campaign time) leaves no busy status behind: the screen says at once that it could not go.
+TEST(CardOperations, ACommandTheLinkRefusesEndsInThePortError) {
+  TRig rig(nullptr, [](cardlink::TManagerPolicy& p) { p.Link.CommandsWithoutReply = false; });
+  TUdpCards cards;
+  TLEDScreen& screen = rig.Screen(0);
+  cards.Connect(screen.Communicate());
+  rig.Root->SendTimeRecord("");
+  EXPECT_EQ(rig.TraceOf(screen), (Trace{ssPortError}));
+  rig.Root->SendScreens(screen);
+  ASSERT_TRUE(rig.WaitStatus(screen, ssSendDone));
 }
 
 // ---- time-outs and answers ----------------------------------------------------------------

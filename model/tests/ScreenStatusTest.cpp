@@ -59,6 +59,16 @@ TNotifyRecord Answer(const TLEDScreen& screen, int32_t kind, int32_t status = 1,
   return r;
 }
 
+// The body of a parameter read as the link queues it: a time-out gives it back.
+const Bytes kParamsRead = {7, 0, 0, 0, 0, 0, 0, 0};
+
+// A command's time-out; the bytes must outlive the record.
+TNotifyRecord TimedOut(const TLEDScreen& screen, const Bytes& command) {
+  TNotifyRecord r = From(screen, cardlink::ncTimeout);
+  r.Data = command.data();
+  return r;
+}
+
 TNotifyRecord WithData(TNotifyRecord r, const Bytes& data) {
   r.Length = int32_t(data.size());
   r.Data = data.empty() ? nullptr : data.data();
@@ -235,12 +245,26 @@ TEST_F(ScreenStatus, StepsFollowTheTransitionTable) {
       // send done
       {2, 0, 0, 0, ssSending, 0, false, ssSendDone, saNone, true, abNone, {}, {}},
       {2, 0, 0, 0, ssSending, 0, true, ssSendDone, saCascade, true, abNone, {}, {}},
-      // time-outs
-      {4, 0, 0, 0, ssReadingForSend, 0, false, {}, saRetryParams, true, abNone, {}, {}},
-      {4, 0, 0, 0, ssReadingForDownload, 5, false, {}, saRetryParams, true, abNone, {}, {}},
-      {4, 0, 0, 0, ssReadingForSend, 6, false, ssTimedOut, saNone, true, abNone, {}, {}},
+      // time-outs (Kind: the command that timed out, 0 a transfer)
+      {4, 7, 0, 0, ssReadingForSend, 0, false, {}, saRetryParams, true, abNone, {}, {}},
+      {4, 7, 0, 0, ssReadingForDownload, 5, false, {}, saRetryParams, true, abNone, {}, {}},
+      {4, 7, 0, 0, ssReadingForSend, 6, false, ssTimedOut, saNone, true, abNone, {}, {}},
       {4, 0, 0, 0, ssSending, 0, false, ssTimedOut, saNone, true, abNone, {}, {}},
-      {4, 0, 0, 0, ssSettingPower, 0, false, ssTimedOut, saNone, true, abNone, {}, {}},
+      {4, 10, 0, 0, ssSettingPower, 0, false, ssTimedOut, saNone, true, abNone, {}, {}},
+      {4, 0, 0, 0, ssReadingParams, 0, false, ssTimedOut, saNone, true, abNone, {}, {}},
+      // a send or download under way is moved on only by its own outcomes
+      {4, 9, 0, 0, ssReadingForSend, 0, false, {}, saNone, true, abNone, {}, {}},
+      {4, 0, 0, 0, ssReadingForDownload, 0, false, {}, saNone, true, abNone, {}, {}},
+      {4, 7, 0, 0, ssSending, 0, false, {}, saNone, true, abNone, {}, {}},
+      {4, 0x3C, 0, 0, ssWaitingToSend, 0, false, {}, saNone, true, abNone, {}, {}},
+      {3, 9, 1, 5, ssReadingForSend, 0, false, {}, saNone, false, abNone, 5, {}},
+      {3, 11, 1, 6, ssReadingForDownload, 0, false, {}, saNone, false, abNone, {}, 6},
+      {3, 0x3C, 1, 0, ssWaitingToSend, 0, false, {}, saNone, false, abPowerSchedule, {}, {}},
+      {3, 7, 1, 0, ssBuilding, 0, false, {}, saNone, false, abParams, {}, {}},
+      {3, 4, 1, 0, ssSending, 0, false, {}, saNone, false, abNone, {}, {}},
+      {2, 0, 0, 0, ssReadingForSend, 0, true, {}, saCascade, true, abNone, {}, {}},
+      {2, 0, 0, 0, ssWaitingToDownload, 0, false, {}, saNone, true, abNone, {}, {}},
+      {5, 0, 0x10006, 0, ssSending, 0, false, {}, saNone, false, abNone, {}, {}},
       // card messages
       {5,
        0,
@@ -277,6 +301,8 @@ TEST_F(ScreenStatus, StepsFollowTheTransitionTable) {
     TNotifyRecord r{};
     r.Code = c.Code;
     r.AnsweredKind = c.Kind;
+    const Bytes command = {uint8_t(c.Kind), uint8_t(c.Kind >> 8), 0, 0, 0, 0, 0, 0};
+    if (c.Code == cardlink::ncTimeout && c.Kind) r.Data = command.data();
     r.Status = c.AnswerStatus;
     r.Number = c.Number;
     const TStatusStep step = NextStatusStep(r, c.Status, c.Tag, c.Cascade);
@@ -397,7 +423,7 @@ TEST_F(ScreenStatus, AParamsAnswerInFourWaitsForTheTimer) {
 TEST_F(ScreenStatus, AReReadWhoseLinkCannotOpenEndsInZero) {
   screen.SetStatus(ssReadingForSend);
   screen.SetTag(2);
-  Notify(From(screen, cardlink::ncTimeout));
+  Notify(TimedOut(screen, kParamsRead));
   EXPECT_EQ(screen.Status(), ssPortError);
   EXPECT_EQ(screen.Tag(), 3);
   EXPECT_EQ(log.Trace(screen), (std::vector<int32_t>{ssPortError}));

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,13 @@ using platform::LoadU32;
 
 constexpr int Generous = 20000;  // ms; reached only when something is broken
 const QString Automatic = QStringLiteral("处于自动开关屏模式，不能进行电源操作");
+const QString NotOpen = QStringLiteral("串口没有打开，请先点击“打开串口”");
+const char* const NoDevice = "/dev/does-not-exist-kestrel1";
+// What the open says when the port's device is missing: its path and the system's reason.
+QString NoSuchDevice(const std::string& path) {
+  return QStringLiteral("无法打开指定端口\n") + QString::fromStdString(path) +
+         QStringLiteral(": open: ") + QString::fromUtf8(std::strerror(ENOENT));
+}
 
 void StartApplication() {
   if (QCoreApplication::instance()) return;
@@ -160,47 +168,61 @@ TEST_F(Form1Window, MissingLibraryGivesTheLoadMessageAndNothingElse) {
     ASSERT_EQ(size_t(n), recorder.Boxes.size()) << n;
     const auto& box = recorder.Boxes.back();
     EXPECT_EQ(QStringLiteral("提示信息"), box.Title);
-    EXPECT_TRUE(box.Text.contains(QString::fromStdString(missing))) << box.Text.toStdString();
-    // The loader's own reason.
-    EXPECT_TRUE(box.Text.contains(QStringLiteral("cannot open shared object file")))
-        << box.Text.toStdString();
+    if (n == 1) {
+      EXPECT_TRUE(box.Text.contains(QString::fromStdString(missing))) << box.Text.toStdString();
+      // The loader's own reason.
+      EXPECT_TRUE(box.Text.contains(QStringLiteral("cannot open shared object file")))
+          << box.Text.toStdString();
+    } else {
+      EXPECT_EQ(NotOpen, box.Text);  // the port did not open
+    }
     EXPECT_EQ(QStringLiteral("Kestrel1"), Title());
   }
   EXPECT_TRUE(Timer1()->isActive());  // sending stopped nothing
   form->close();
   EXPECT_EQ(6u, recorder.Boxes.size());
+  EXPECT_FALSE(IsLoaded(missing));
 }
 
 TEST_F(Form1Window, TheNextClickTriesTheLibraryAgain) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("kestrel1-" + std::to_string(getpid()));
   fs::remove_all(folder);
-  const std::string path = (folder / "libpanelcast.so").string();
+  const std::string path = (folder / "libpanelcast.so.1").string();
   Make(path);
-  Button(2)->click();
+  Button(1)->click();
   ASSERT_EQ(1u, recorder.Boxes.size());
 
   fs::create_directories(folder);
   fs::copy_file(library.Path, path);
   // Loaded now; the port does not open, which only the library can say.
-  ::setenv("CORVANE_COM5", "/dev/does-not-exist-kestrel1", 1);
+  ::setenv("CORVANE_COM5", NoDevice, 1);
   Button(1)->click();
   ASSERT_EQ(2u, recorder.Boxes.size());
-  EXPECT_EQ(QStringLiteral("无法打开指定端口"), recorder.Boxes.back().Text);
+  EXPECT_EQ(NoSuchDevice(NoDevice), recorder.Boxes.back().Text);
   EXPECT_TRUE(IsLoaded(path));
   form->close();
   fs::remove_all(folder);
 }
 
 TEST_F(Form1Window, FailedOpenShowsTheBoxAndKeepsTheTitle) {
-  ::setenv("CORVANE_COM5", "/dev/does-not-exist-kestrel1", 1);
+  ::setenv("CORVANE_COM5", NoDevice, 1);
   Make(library.Path);
   Button(1)->click();
   ASSERT_EQ(1u, recorder.Boxes.size());
   EXPECT_EQ(QStringLiteral("提示信息"), recorder.Boxes[0].Title);
-  EXPECT_EQ(QStringLiteral("无法打开指定端口"), recorder.Boxes[0].Text);
+  EXPECT_EQ(NoSuchDevice(NoDevice), recorder.Boxes[0].Text);
   EXPECT_EQ(QStringLiteral("Kestrel1"), Title());
   EXPECT_EQ(0, form->DeviceIndex());
+  EXPECT_FALSE(form->PortOpen());
+
+  // A device that is no serial line (nor a pty) is named with its reason as well.
+  ::setenv("CORVANE_COM5", "/dev/null", 1);
+  Button(1)->click();
+  ASSERT_EQ(2u, recorder.Boxes.size());
+  EXPECT_EQ(QStringLiteral("无法打开指定端口\n/dev/null: not a serial line: ") +
+                QString::fromUtf8(std::strerror(ENOTTY)),
+            recorder.Boxes[1].Text);
 }
 
 TEST_F(Form1Window, MissingCallIsNamedWhenItsButtonIsClicked) {
@@ -246,7 +268,7 @@ TEST(Kestrel1Program, IsNotLinkedAgainstTheLibrary) {
   EXPECT_NE(':', runpath.back()) << runpath;
   // In the build tree, beside the program is the built library.
   namespace fs = std::filesystem;
-  EXPECT_TRUE(fs::equivalent(fs::path(KESTREL1_PROGRAM).parent_path() / "libpanelcast.so",
+  EXPECT_TRUE(fs::equivalent(fs::path(KESTREL1_PROGRAM).parent_path() / "libpanelcast.so.1",
                              PANELCAST_LIBRARY));
 }
 
@@ -449,15 +471,17 @@ TEST_F(Form1Card, TimeOutsShowInTheTitle) {
   EXPECT_TRUE(sim.Transfers().empty());
 }
 
-TEST_F(Form1Card, ButtonsBeforeAnyOpenSendNothing) {
-  for (int n : {2, 3, 4, 6}) {
+TEST_F(Form1Card, ButtonsBeforeAnyOpenSayTheyNeedIt) {
+  for (int n : {2, 3, 4, 5, 6}) {
     Button(n)->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(QStringLiteral("Kestrel1"), Title()) << n;
+    ASSERT_FALSE(recorder.Boxes.empty()) << n;
+    EXPECT_EQ(NotOpen, recorder.Boxes.back().Text) << n;
   }
-  // The send sets its title before it sends, as always; there is no link to send on.
-  Button(5)->click();
-  QCoreApplication::processEvents();
+  EXPECT_EQ(5u, recorder.Boxes.size());
+  recorder.Boxes.clear();
+  EXPECT_TRUE(Timer1()->isActive());  // no send began
   EXPECT_TRUE(sim.Frames().empty());
 
   // The line works: what the card sees from here on is the one query after the open.
@@ -485,6 +509,62 @@ TEST_F(Form1Card, ClosingTheFormClosesTheLink) {
   form->close();
   EXPECT_TRUE(lockable());
   EXPECT_TRUE(IsLoaded(library.Path));  // closed, never unloaded
+}
+
+// COM5 is a name that leads to a simulated card's pty; the device goes away (the card stops, its
+// pty with it) and comes back as another card on a new pty under the same name, as a USB adapter
+// pulled and plugged in again would.
+class Form1CardReplugged : public Form1Window {};
+
+TEST_F(Form1CardReplugged, PortWhoseDeviceCameBackIsOpenedAfresh) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("kestrel1-com5-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string com5 = (folder / "ttyCOM5").string();
+  ::setenv("CORVANE_COM5", com5.c_str(), 1);
+  const cardsim::TCardSimOptions quick{.AnswerTimeoutMs = 200, .Retries = 3};
+  auto plugIn = [&](cardsim::TCardSim& card) {
+    card.AddCard(0);
+    std::string error;
+    ASSERT_TRUE(card.StartPty(&error)) << error;
+    fs::remove(com5);
+    fs::create_symlink(card.PtyPath(), com5);
+  };
+  Make(library.Path);
+  auto first = std::make_unique<cardsim::TCardSim>(quick);
+  plugIn(*first);
+  Button(1)->click();
+  ASSERT_EQ(QStringLiteral("打开串口成功"), Title());
+  ASSERT_TRUE(ClickFor(2, QStringLiteral("查询状态成功")));
+
+  // Gone and back before the next open: the open is a new one on the device there now.
+  first.reset();
+  cardsim::TCardSim second(quick);
+  plugIn(second);
+  ASSERT_TRUE(ClickFor(1, QStringLiteral("打开串口成功")));
+  ASSERT_TRUE(ClickFor(2, QStringLiteral("查询状态成功")));
+  EXPECT_EQ(1u, second.CountFrames(cardsim::fdIn, cardsim::mkQuery));
+
+  // Gone at the open: the old link is closed all the same, and the commands say so.
+  second.Stop();
+  fs::remove(com5);
+  Button(1)->click();
+  ASSERT_EQ(1u, recorder.Boxes.size());
+  EXPECT_EQ(NoSuchDevice(com5), recorder.Boxes[0].Text);
+  EXPECT_FALSE(form->PortOpen());
+  Button(2)->click();
+  ASSERT_EQ(2u, recorder.Boxes.size());
+  EXPECT_EQ(NotOpen, recorder.Boxes[1].Text);
+
+  // Back: it opens again.
+  cardsim::TCardSim third(quick);
+  plugIn(third);
+  ASSERT_TRUE(ClickFor(1, QStringLiteral("打开串口成功")));
+  ASSERT_TRUE(ClickFor(2, QStringLiteral("查询状态成功")));
+  EXPECT_EQ(2u, recorder.Boxes.size());
+  form->close();
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ class TTempHome {
 // Answers questions from a queue (yes when it is empty) and keeps every box shown.
 class TRecordingBoxes final : public TMessageBoxes {
  public:
-  TAnswer AskYesNoCancel(const std::string& text) override {
+  TAnswer AskYesNoCancel(const std::string& text) override { return Answer(text); }
+  TAnswer AskYesNo(const std::string& text) override { return Answer(text); }
+  TAnswer Answer(const std::string& text) {
     asked.push_back(text);
     if (answers.empty()) return anYes;
     const TAnswer a = answers.front();

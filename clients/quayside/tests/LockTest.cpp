@@ -66,19 +66,26 @@ TEST_F(Lock, EmptyStoreGetsTheDefault) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(Lock, MasterAndStoredPassOthersDoNot) {
+TEST_F(Lock, OnlyTheStoredPasswordPasses) {
   ASSERT_TRUE(store.Write("station-7"));
   EXPECT_EQ(0600, Mode(SettingsFile()));
   EXPECT_TRUE(EnterPassword("station-7"));
-  EXPECT_TRUE(EnterPassword("plivank"));
   EXPECT_TRUE(boxes.shown.empty());
-  for (const char* wrong : {"", "Station-7", "57203916", "PLIVANK"}) {
+  // The built-in password there used to be opens nothing.
+  for (const char* wrong : {"", "Station-7", "57203916", "plivank"}) {
     EXPECT_FALSE(EnterPassword(wrong));
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ("密码输错误", boxes.shown.back().first);
     EXPECT_EQ(biStop, boxes.shown.back().second);
   }
   EXPECT_EQ(4u, boxes.shown.size());
+
+  // Forgotten: with the entry removed from the settings file the default opens it again.
+  {
+    QSettings settings(QString::fromStdString(SettingsFile()), QSettings::IniFormat);
+    settings.remove("Quayside/password");
+  }
+  EXPECT_TRUE(EnterPassword("57203916"));
 }
 
 TEST_F(Lock, ChangePassword) {
@@ -91,7 +98,8 @@ TEST_F(Lock, ChangePassword) {
   const TCase cases[] = {
       {"old-one", "n1", "n2", "新密码不匹配"},
       {"wrong", "n1", "n1", "旧密码输入错误"},
-      {"plivank", "n3", "n3", nullptr},
+      {"plivank", "n3", "n3", "旧密码输入错误"},
+      {"old-one", "", "", "新密码不能为空"},
       {"old-one", "n4", "n4", nullptr},
   };
   for (const TCase& c : cases) {
@@ -114,7 +122,9 @@ TEST_F(Lock, ChangePassword) {
       EXPECT_TRUE(Stored() == "old-one");
     } else {
       EXPECT_TRUE(accepted);
-      EXPECT_TRUE(boxes.shown.empty());
+      ASSERT_EQ(1u, boxes.shown.size());
+      EXPECT_EQ("密码已更改", boxes.shown[0].first);
+      EXPECT_EQ(biNone, boxes.shown[0].second);
       EXPECT_TRUE(Stored() == c.New);
     }
     EXPECT_EQ(0600, Mode(SettingsFile()));
@@ -154,8 +164,9 @@ TEST_F(Lock, CardDialogEditsExistingCardsOnly) {
   EXPECT_EQ(1, changeAsked);
 
   dialog.Field(0, TCardDialog::ccName)->setText(QStringLiteral("一站台"));
-  dialog.Field(1, TCardDialog::ccWidth)->setText(QStringLiteral(" 96abc"));
-  dialog.Field(1, TCardDialog::ccAddr)->setText(QStringLiteral(" 258"));
+  dialog.Field(1, TCardDialog::ccWidth)->setText(QStringLiteral(" 96 "));
+  dialog.Field(1, TCardDialog::ccAddr)->setText(QStringLiteral("255"));
+  dialog.Field(2, TCardDialog::ccIP)->setText(QStringLiteral(" 127.0.0.70 "));
   dialog.TypeBox(0)->setCurrentIndex(1);
   dialog.Field(5, TCardDialog::ccName)->setText(QStringLiteral("ignored"));
   dialog.OkButton()->click();
@@ -165,26 +176,45 @@ TEST_F(Lock, CardDialogEditsExistingCardsOnly) {
   expected[0].Name = platform::Utf8ToGbk("一站台");
   expected[0].Type = 1;
   expected[1].Width = 96;
-  expected[1].Addr = 258;
+  expected[1].Addr = 255;
+  expected[2].IP = "127.0.0.70";
   EXPECT_EQ(expected, dialog.Cards());
 }
 
-TEST_F(Lock, CardDialogRefusesSizesTheCardCannotTake) {
+TEST_F(Lock, CardDialogRefusesWhatTheCardCannotTake) {
+  using C = TCardDialog;
   struct TCase {
     int Row;
     TCardDialog::TColumn Column;
     const char* Typed;
-    const char* Box;  // nothing for a size that is taken
+    const char* Box;  // nothing for a value that is taken
   };
   const TCase cases[] = {
-      {0, TCardDialog::ccWidth, "0", "显示卡1的宽度必须是1至65535之间的数"},
-      {1, TCardDialog::ccHeight, "-5", "显示卡2的高度必须是1至65535之间的数"},
-      {2, TCardDialog::ccWidth, "70000", "显示卡3的宽度必须是1至65535之间的数"},
-      {2, TCardDialog::ccHeight, "65536", "显示卡3的高度必须是1至65535之间的数"},
-      {0, TCardDialog::ccHeight, "", "显示卡1的高度必须是1至65535之间的数"},
-      {1, TCardDialog::ccWidth, "宽", "显示卡2的宽度必须是1至65535之间的数"},
-      {0, TCardDialog::ccWidth, "1", nullptr},
-      {2, TCardDialog::ccHeight, "65535", nullptr},
+      {0, C::ccWidth, "0", "显示卡1的宽度必须是1至65535之间的整数"},
+      {1, C::ccHeight, "-5", "显示卡2的高度必须是1至65535之间的整数"},
+      {2, C::ccWidth, "70000", "显示卡3的宽度必须是1至65535之间的整数"},
+      {2, C::ccHeight, "65536", "显示卡3的高度必须是1至65535之间的整数"},
+      {0, C::ccHeight, "", "显示卡1的高度必须是1至65535之间的整数"},
+      {1, C::ccWidth, "宽", "显示卡2的宽度必须是1至65535之间的整数"},
+      {0, C::ccWidth, "12abc", "显示卡1的宽度必须是1至65535之间的整数"},
+      {0, C::ccWidth, "+12", "显示卡1的宽度必须是1至65535之间的整数"},
+      {1, C::ccHeight, "１６", "显示卡2的高度必须是1至65535之间的整数"},  // full-width digits
+      {0, C::ccWidth, "99999999999", "显示卡1的宽度必须是1至65535之间的整数"},
+      {0, C::ccAddr, "300", "显示卡1的地址必须是0至255之间的整数"},
+      {1, C::ccAddr, "-1", "显示卡2的地址必须是0至255之间的整数"},
+      {2, C::ccAddr, "1.5", "显示卡3的地址必须是0至255之间的整数"},
+      {0, C::ccIP, "999.1.1.1", "显示卡1的IP地址必须是点分的IPv4地址，如192.168.0.99"},
+      {1, C::ccIP, "127.0.0", "显示卡2的IP地址必须是点分的IPv4地址，如192.168.0.99"},
+      {2, C::ccIP, "card.local", "显示卡3的IP地址必须是点分的IPv4地址，如192.168.0.99"},
+      {0, C::ccIP, "", "显示卡1的IP地址必须是点分的IPv4地址，如192.168.0.99"},
+      {0, C::ccIP, "::1", "显示卡1的IP地址必须是点分的IPv4地址，如192.168.0.99"},
+      {1, C::ccName, "", "显示卡2的显示名称不能为空"},
+      {2, C::ccName, "  ", "显示卡3的显示名称不能为空"},
+      {0, C::ccWidth, "1", nullptr},
+      {2, C::ccHeight, "65535", nullptr},
+      {0, C::ccAddr, "0", nullptr},
+      {2, C::ccAddr, " 255 ", nullptr},
+      {1, C::ccIP, "255.255.255.255", nullptr},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Typed);
@@ -192,6 +222,7 @@ TEST_F(Lock, CardDialogRefusesSizesTheCardCannotTake) {
     TCardDialog dialog(ThreeCards(), boxes, nullptr);
     bool accepted = false;
     QObject::connect(&dialog, &QDialog::accepted, [&] { accepted = true; });
+    const QString before = dialog.Field(c.Row, c.Column)->text();
     dialog.Field(c.Row, c.Column)->setText(QString::fromUtf8(c.Typed));
     dialog.OkButton()->click();
     if (c.Box) {
@@ -201,16 +232,17 @@ TEST_F(Lock, CardDialogRefusesSizesTheCardCannotTake) {
       EXPECT_EQ(c.Box, boxes.shown[0].first);
       EXPECT_EQ(biStop, boxes.shown[0].second);
       // Put right, the same dialog is taken.
-      dialog.Field(c.Row, c.Column)->setText(QStringLiteral("48"));
+      dialog.Field(c.Row, c.Column)->setText(before);
       dialog.OkButton()->click();
       EXPECT_TRUE(accepted);
       EXPECT_EQ(1u, boxes.shown.size());
+      EXPECT_EQ(ThreeCards(), dialog.Cards());
     } else {
       EXPECT_TRUE(accepted);
       EXPECT_TRUE(boxes.shown.empty());
     }
   }
-  // A size already out of range in the card file is refused as well: OK would store it again.
+  // A value already bad in the card file is refused as well: OK would store it again.
   std::vector<TStationCard> stored = ThreeCards();
   stored[1].Height = 0;
   boxes.shown.clear();
@@ -218,7 +250,7 @@ TEST_F(Lock, CardDialogRefusesSizesTheCardCannotTake) {
   dialog.OkButton()->click();
   EXPECT_NE(QDialog::Accepted, dialog.result());
   ASSERT_EQ(1u, boxes.shown.size());
-  EXPECT_EQ("显示卡2的高度必须是1至65535之间的数", boxes.shown[0].first);
+  EXPECT_EQ("显示卡2的高度必须是1至65535之间的整数", boxes.shown[0].first);
 }
 
 TEST_F(Lock, OneInstanceAtATime) {

@@ -32,12 +32,12 @@ TEST(PasswordLock, EmptyStoreGetsTheDefault) {
   EXPECT_EQ(1, store.writes);  // written once, when it was empty
 }
 
-TEST(PasswordLock, MasterAndStoredPass) {
+TEST(PasswordLock, OnlyTheStoredPasswordPasses) {
   TMemoryStore store;
   store.value = "s3cret";
   EXPECT_TRUE(CheckPassword(store, "s3cret"));
-  EXPECT_TRUE(CheckPassword(store, MasterPassword));
-  for (const char* wrong : {"", "S3CRET", "s3cret ", "plivanK", DefaultPassword})
+  // No built-in password opens the lock, the one there used to be included.
+  for (const char* wrong : {"", "S3CRET", "s3cret ", "plivank", DefaultPassword})
     EXPECT_FALSE(CheckPassword(store, wrong)) << "case " << std::string(wrong).size();
   EXPECT_EQ(0, store.writes);
 }
@@ -55,8 +55,10 @@ TEST(PasswordLock, Change) {
       {"bad", "new1", "new2", pcMismatch, false},  // the repetition is checked first
       {"bad", "new", "new", pcWrongOld, false},
       {"old", "new", "new", pcChanged, true},
-      {MasterPassword, "new", "new", pcChanged, true},
-      {"old", "", "", pcChanged, true},
+      {"plivank", "new", "new", pcWrongOld, false},
+      // Stored empty, the next check would silently put the public default in its place.
+      {"old", "", "", pcEmpty, false},
+      {"bad", "", "", pcEmpty, false},
   };
   for (const TCase& c : cases) {
     TMemoryStore store;

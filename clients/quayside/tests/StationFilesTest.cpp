@@ -2,8 +2,11 @@
 // and saves that fail without harming the file they would replace.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,14 +72,18 @@ std::vector<TDisplayItem> ThreeItems() {
   return {a, b, c};
 }
 
+// As they read back: the item written with 0 seconds as 10.
+std::vector<TDisplayItem> ThreeItemsAsRead() {
+  std::vector<TDisplayItem> items = ThreeItems();
+  items[2].DispalyTime = 10;
+  return items;
+}
+
 TEST(StationFiles, WritesExactlyTheAppendedText) {
   EXPECT_EQ(Fixture("expected_cards.xml"), CardsToXml(TwoCards()));
   EXPECT_EQ(Fixture("expected_items.xml"), ItemsToXml(ThreeItems()));
-  // And they read back: the item written with 0 seconds as 10.
   EXPECT_EQ(TwoCards(), CardsFromXml(Fixture("expected_cards.xml")));
-  std::vector<TDisplayItem> items = ThreeItems();
-  items[2].DispalyTime = 10;
-  EXPECT_EQ(items, ItemsFromXml(Fixture("expected_items.xml")));
+  EXPECT_EQ(ThreeItemsAsRead(), ItemsFromXml(Fixture("expected_items.xml")));
 }
 
 TEST(StationFiles, EmptyLists) {
@@ -192,11 +199,124 @@ TEST(StationFiles, LoadSaveLoad) {
   EXPECT_EQ(0u, fs::file_size(itemFile));
   EXPECT_TRUE(LoadItems(itemFile).empty());
 
-  // What is not a regular file, or does not parse, is an empty list.
+}
+
+// A damage check and the file text it is due for.
+struct TFileKind {
+  const char* Fixture;
+  std::string (*Damage)(std::string_view);
+};
+const TFileKind kKinds[] = {{"expected_items.xml", &ItemFileDamage},
+                            {"expected_cards.xml", &CardFileDamage}};
+
+TEST(StationFiles, EveryCutOfAFileIsDamaged) {
+  for (const TFileKind& kind : kKinds) {
+    SCOPED_TRACE(kind.Fixture);
+    const std::string whole = Fixture(kind.Fixture);
+    const size_t end = whole.rfind("</ROOT>") + 7;
+    ASSERT_LT(end, whole.size());
+    // The end tag closed: only the line end after it is missing, nothing is lost.
+    EXPECT_EQ("", kind.Damage(whole));
+    EXPECT_EQ("", kind.Damage(whole.substr(0, end)));
+    for (size_t cut = 1; cut < end; ++cut)
+      EXPECT_NE("", kind.Damage(whole.substr(0, cut))) << "cut after " << cut << " bytes";
+  }
+  // A file cut to nothing: an item file without items is written that way, a card file never.
+  EXPECT_EQ("", ItemFileDamage(""));
+  EXPECT_EQ("", ItemFileDamage(" \r\n"));
+  EXPECT_EQ("文件是空的", CardFileDamage(""));
+}
+
+TEST(StationFiles, RandomBytesAndOtherDocumentsAreDamaged) {
+  std::mt19937 random(64);
+  for (int n = 0; n < 200; ++n) {
+    std::string bytes(1 + random() % 2000, '\0');
+    for (char& c : bytes) c = char(random());
+    for (const TFileKind& kind : kKinds) EXPECT_NE("", kind.Damage(bytes)) << n;
+  }
+  struct TCase {
+    const char* Text;
+    const char* Reason;
+  };
+  const TCase cases[] = {
+      {"<OTHER><ITEM/></OTHER>", "根元素不是ROOT"},
+      {"<ROOT><ITEM/></ROOT>\r\n<ROOT><ITEM/></ROOT>", "ROOT之后还有别的元素"},
+      {"<ROOT><ITEM><DisplayText>x</ROOT>", "End tag does not correspond to DisplayText"},
+      {"no markup at all", "Element tag not found"},
+  };
+  for (const TCase& c : cases)
+    for (const TFileKind& kind : kKinds) EXPECT_EQ(c.Reason, kind.Damage(c.Text)) << c.Text;
+  // What the program writes is whole, and so is a hand-edited file.
+  EXPECT_EQ("", CardFileDamage(CardsToXml({})));
+  EXPECT_EQ("", CardFileDamage(Fixture("edited_cards.xml")));
+  EXPECT_EQ("", ItemFileDamage(Fixture("edited_items.xml")));
+}
+
+TEST(StationFiles, LoadTellsMissingFromDamaged) {
+  TempFolder folder;
+  struct TCase {
+    const char* Name;
+    std::string Bytes;  // none: no such file
+    bool Whole;
+    const char* Reason;
+  };
+  const std::string text = Fixture("expected_items.xml");
+  const TCase cases[] = {
+      {"missing", {}, true, ""},
+      {"items", text, true, ""},
+      {"no items", "", true, ""},
+      {"cut", text.substr(0, 700), false, "End of tag not found"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder.File(c.Name);
+    if (std::string_view(c.Name) != "missing") {
+      ASSERT_TRUE(platform::SaveFileAtomic(path, c.Bytes.data(), c.Bytes.size()));
+    }
+    std::vector<TDisplayItem> loaded(1);
+    std::string reason;
+    EXPECT_EQ(c.Whole, LoadItems(path, loaded, &reason));
+    EXPECT_EQ(c.Reason, reason);
+    EXPECT_EQ(c.Name == std::string("items") ? ThreeItemsAsRead() : std::vector<TDisplayItem>{},
+              loaded);
+  }
+  // An empty card file, and what is not a regular file, are damaged too.
+  std::vector<TStationCard> cards(1);
+  std::string reason;
+  ASSERT_TRUE(platform::SaveFileAtomic(folder.File("empty"), "", 0));
+  EXPECT_FALSE(LoadCards(folder.File("empty"), cards, &reason));
+  EXPECT_EQ("文件是空的", reason);
+  EXPECT_TRUE(cards.empty());
   fs::create_directory(folder.File("dir.xml"));
-  EXPECT_TRUE(LoadItems(folder.File("dir.xml")).empty());
-  std::ofstream(folder.File("bad.xml")) << "<ROOT><ITEM><DisplayText>x</ROOT>";
-  EXPECT_TRUE(LoadItems(folder.File("bad.xml")).empty());
+  std::vector<TDisplayItem> items;
+  EXPECT_FALSE(LoadItems(folder.File("dir.xml"), items, &reason));
+  EXPECT_EQ("不是普通文件", reason);
+}
+
+TEST(StationFiles, SetAsideNeverWritesOverAnything) {
+  TempFolder folder;
+  const std::string path = folder.File(ItemFileName);
+  std::string error;
+  EXPECT_EQ("", SetAside(path, &error));
+  EXPECT_EQ(std::strerror(ENOENT), error);
+  for (const char* expected : {".damaged", ".damaged2", ".damaged3"}) {
+    const std::string bytes = std::string("damaged ") + expected;
+    ASSERT_TRUE(platform::SaveFileAtomic(path, bytes.data(), bytes.size()));
+    EXPECT_EQ(path + expected, SetAside(path));
+    EXPECT_FALSE(fs::exists(path));
+    std::string kept;
+    ASSERT_TRUE(platform::ReadWholeFile(path + expected, kept));
+    EXPECT_EQ(bytes, kept);
+  }
+  // Every name taken: the file stays where it is.
+  for (int n = 4; n <= 99; ++n) std::ofstream(path + ".damaged" + std::to_string(n)) << n;
+  std::ofstream(path) << "last";
+  EXPECT_EQ("", SetAside(path, &error));
+  EXPECT_EQ("已有99个改名保存的损坏文件", error);
+  EXPECT_TRUE(fs::exists(path));
+  std::string kept;
+  ASSERT_TRUE(platform::ReadWholeFile(path + ".damaged", kept));
+  EXPECT_EQ("damaged .damaged", kept);
 }
 
 TEST(StationFiles, FailedSaveKeepsTheOldFile) {

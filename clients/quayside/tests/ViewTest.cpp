@@ -13,19 +13,25 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <random>
 
 #include "FileSizeLimit.h"
 #include "GuiTestSupport.h"
 #include "RunAddress.h"
 #include "clients/quayside/CardDialog.h"
 #include "clients/quayside/ItemSender.h"
+#include "clients/quayside/QtMessageBoxes.h"
 #include "clients/quayside/QuaysideFrame.h"
 #include "clients/quayside/StationFiles.h"
 #include "platform/base/AtomicFile.h"
@@ -111,10 +117,14 @@ class View : public ::testing::Test {
     frame->show();
   }
   TQuaysideView& view() { return *frame->View(); }
-  std::string ItemFileText() const {
+  std::string ItemFileText() const { return FileText(ItemFileName); }
+  std::string FileText(const std::string& name) const {
     std::string text;
-    platform::ReadWholeFile(home.File(ItemFileName), text);
+    platform::ReadWholeFile(home.File(name), text);
     return text;
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(platform::SaveFileAtomic(home.File(name), bytes.data(), bytes.size()));
   }
   int SelectedRow() {
     const auto rows = view().ItemList()->selectionModel()->selectedRows();
@@ -330,9 +340,135 @@ TEST_F(View, ClosingSavesAsModify) {
   view().ItemList()->selectRow(2);
   view().TextEdit()->setPlainText(QStringLiteral("关闭前的修改"));
   frame->close();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_TRUE(boxes.asked.empty());
   const auto saved = LoadItems(home.File(ItemFileName));
   ASSERT_EQ(3u, saved.size());
   EXPECT_EQ(Utf8ToGbk("关闭前的修改"), saved[2].DisplayText);
+}
+
+TEST_F(View, ClosingAfterAFailedSaveAsks) {
+  Open();
+  const std::string before = ItemFileText();
+  view().ItemList()->selectRow(2);
+  view().TextEdit()->setPlainText(QString(400, QChar(u'长')));
+  for (TAnswer answer : {anNo, anYes}) {
+    boxes.answers = {answer};
+    boxes.asked.clear();
+    {
+      test::TFileSizeLimit limit(64);
+      frame->close();
+    }
+    ASSERT_EQ(1u, boxes.asked.size());
+    EXPECT_EQ(0u, boxes.asked[0].find("保存数据文件失败: ")) << boxes.asked[0];
+    EXPECT_NE(std::string::npos, boxes.asked[0].find("QuaynetData.xml")) << boxes.asked[0];
+    EXPECT_NE(std::string::npos, boxes.asked[0].find("\n仍然关闭吗？")) << boxes.asked[0];
+    EXPECT_EQ(answer == anNo, frame->isVisible());
+    EXPECT_EQ(before, ItemFileText());
+  }
+}
+
+// Files that do not read whole: refused with a message naming them, moved aside before anything
+// is saved in their place, and left alone from then on.
+TEST_F(View, DamagedFilesAreKeptAside) {
+  std::mt19937 random(64);
+  std::string noise(1500, '\0');
+  for (char& c : noise) c = char(random());
+  std::vector<TDisplayItem> four = items;
+  four.push_back(Item(1, "末班车", "1142910000", 0));
+  const std::string fourItems = ItemsToXml(four);
+  const std::string twoCards = CardsToXml(cards);
+  struct TCase {
+    const char* Name;
+    const char* File;
+    std::string Bytes;
+  };
+  const TCase cases[] = {
+      {"items cut inside the third", ItemFileName, fourItems.substr(0, 700)},
+      {"items of random bytes", ItemFileName, noise},
+      {"cards cut inside the second", CardFileName,
+       twoCards.substr(0, twoCards.find("<Card1>") + 20)},
+      {"cards of random bytes", CardFileName, noise},
+      {"an empty card file", CardFileName, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_TRUE(SaveCards(home.File(CardFileName), cards));
+    ASSERT_TRUE(SaveItems(home.File(ItemFileName), items));
+    Write(c.File, c.Bytes);
+    const std::string aside = std::string(c.File) + ".damaged";
+    const bool itemFile = c.File == std::string(ItemFileName);
+    boxes.shown.clear();
+    Open();
+
+    ASSERT_EQ(1u, boxes.shown.size());
+    const std::string& message = boxes.shown[0].first;
+    EXPECT_EQ(biStop, boxes.shown[0].second);
+    EXPECT_EQ(0u, message.find(std::string(itemFile ? "数据文件" : "显示卡配置文件") + c.File +
+                               "已损坏或无法读取（"))
+        << message;
+    EXPECT_NE(std::string::npos, message.find("原文件已改名为" + aside + "保存")) << message;
+    EXPECT_EQ(c.Bytes, FileText(aside));
+    EXPECT_FALSE(std::filesystem::exists(home.File(c.File)));
+    EXPECT_EQ(itemFile ? 0 : 3, view().ItemList()->rowCount());
+    EXPECT_EQ(itemFile ? 2 : 0, view().CardBox()->count());
+
+    // What is saved next takes the file's place; the damaged one stays as it was.
+    if (itemFile) {
+      view().TextEdit()->setPlainText(QStringLiteral("新的"));
+      view().AddButton()->click();
+      frame->close();
+      ASSERT_EQ(1u, LoadItems(home.File(ItemFileName)).size());
+    } else {
+      view().ConfigureButton()->click();
+      EXPECT_EQ(CardsToXml({}), FileText(CardFileName));
+    }
+    EXPECT_EQ(c.Bytes, FileText(aside));
+    // And once aside, it is no longer spoken of.
+    frame.reset();
+    Open();
+    EXPECT_EQ(1u, boxes.shown.size());
+    frame.reset();
+    std::filesystem::remove(home.File(aside));
+  }
+}
+
+TEST_F(View, DamagedFileThatCannotBeMovedIsNeverWritten) {
+  const std::string noise = "\x01<\x02 not a station file";
+  Write(ItemFileName, noise);
+  // Every name it could be moved to is taken.
+  Write(std::string(ItemFileName) + ".damaged", "one before");
+  for (int n = 2; n <= 99; ++n) Write(ItemFileName + (".damaged" + std::to_string(n)), "");
+  Open();
+  ASSERT_EQ(1u, boxes.shown.size());
+  EXPECT_NE(std::string::npos,
+            boxes.shown[0].first.find("也无法把它改名保存（已有99个改名保存的损坏文件），"
+                                      "在它被移走之前不会写入这个文件。"))
+      << boxes.shown[0].first;
+
+  view().TextEdit()->setPlainText(QStringLiteral("新的"));
+  view().AddButton()->click();
+  view().SaveButton()->click();
+  const QString refusal = QStringLiteral(
+      "数据文件QuaynetData.xml已损坏且无法改名保存（已有99个改名保存的损坏文件），没有写入它");
+  EXPECT_EQ(refusal, frame->StatusText());
+  EXPECT_EQ(noise, ItemFileText());
+  // Closing asks, as for any save that fails.
+  boxes.answers = {anNo};
+  frame->close();
+  ASSERT_EQ(1u, boxes.asked.size());
+  EXPECT_EQ(refusal.toStdString() + "\n仍然关闭吗？没有保存的修改将会丢失。", boxes.asked[0]);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(noise, ItemFileText());
+
+  // A name freed, the next save moves the file aside first.
+  std::filesystem::remove(home.File(std::string(ItemFileName) + ".damaged2"));
+  view().SaveButton()->click();
+  EXPECT_EQ(noise, FileText(std::string(ItemFileName) + ".damaged2"));
+  EXPECT_EQ("one before", FileText(std::string(ItemFileName) + ".damaged"));
+  const auto saved = LoadItems(home.File(ItemFileName));
+  ASSERT_EQ(1u, saved.size());
+  EXPECT_EQ(Utf8ToGbk("新的"), saved[0].DisplayText);
 }
 
 TEST_F(View, ConfigureBehindThePassword) {
@@ -387,7 +523,7 @@ TEST_F(View, CardSizesTheCardCannotTakeAreNotStored) {
   };
   view().ConfigureButton()->click();
   ASSERT_EQ(1u, dialogs.cardBoxes.shown.size());
-  EXPECT_EQ("显示卡2的高度必须是1至65535之间的数", dialogs.cardBoxes.shown[0].first);
+  EXPECT_EQ("显示卡2的高度必须是1至65535之间的整数", dialogs.cardBoxes.shown[0].first);
   std::string now;
   platform::ReadWholeFile(home.File(CardFileName), now);
   EXPECT_EQ(before, now);
@@ -431,12 +567,31 @@ TEST_F(View, LinkThatCannotOpen) {
   ASSERT_TRUE(sim.StartUdp(uint16_t(CardPort), test::RunAddress(), &error)) << error;
   Open();
   EXPECT_EQ(-1, view().Model().Device());
-  EXPECT_EQ(QStringLiteral("无法打开串口"), frame->StatusText());
+  const QString message = QStringLiteral("无法打开端口9999: bind to port 9999: ") +
+                          QString::fromUtf8(std::strerror(EADDRINUSE));
+  EXPECT_EQ(message, frame->StatusText());
   view().SendButton()->click();
   QCoreApplication::processEvents();
   EXPECT_EQ(0u, sim.CountFrames(cardsim::fdIn, cardsim::mkStart));
   EXPECT_TRUE(sim.Transfers().empty());
-  EXPECT_EQ(QStringLiteral("无法打开串口"), frame->StatusText());
+  EXPECT_EQ(message, frame->StatusText());
+}
+
+// A window manager draws the title in its own, larger font beside its buttons: a box sized for a
+// short text alone had "Quayside" cut to "Q…".
+TEST(MessageBoxes, WideEnoughForTheirWholeTitle) {
+  test::App();
+  for (QMessageBox::Icon icon : {QMessageBox::Critical, QMessageBox::NoIcon}) {
+    const auto box = TQtMessageBoxes::MakeBox(icon, "密码输错误", QMessageBox::Ok);
+    box->show();
+    EXPECT_EQ(QStringLiteral("Quayside"), box->windowTitle());
+    QFont title = box->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.2);
+    // Three title-bar buttons, the window's icon and their margins.
+    EXPECT_GE(box->width(), QFontMetrics(title).horizontalAdvance(box->windowTitle()) + 130);
+    box->close();
+  }
 }
 
 }  // namespace

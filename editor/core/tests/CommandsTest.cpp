@@ -1076,25 +1076,27 @@ TEST(StatusNotice, TheFourNoticesWithTheirTexts) {
   screen.Communicate().SetLocalPort(1025);
   const std::string cr = "\r";
   const auto gbk = [](const char* s) { return Utf8ToGbk(s); };
+  const TNotice serialPort{"Card" + gbk("无法打开串口") + "3",
+                           gbk("产生该问题的原因有：") + cr + gbk("  1. 计算机中不存在串口") + "3" + cr +
+                               gbk("  2. 其他程序占用了该串口") + cr + gbk("请修改通讯参数或用其他串口发送数据")};
+  const TNotice serialTimeout{"Card" + gbk("传输超时"),
+                              gbk("产生该问题的原因有：") + cr + gbk("1. 不存在地址为") + "7" + gbk("的控制卡") + cr +
+                                  gbk("2. 波特率,硬件地址输入错误") + cr + gbk("3. 串口号输入错误") + cr +
+                                  gbk("4. 控制卡设置为级连模式") + cr + gbk("请按此原因排除错误")};
   struct TCase {
     model::TCommType Type;
     int Status;
     std::optional<TNotice> Notice;
   } cases[] = {
-      {model::ctCom, 0,
-       TNotice{"Card" + gbk("无法打开串口") + "3",
-               gbk("产生该问题的原因有：") + cr + gbk("  1. 计算机中不存在串口") + "3" + cr +
-                   gbk("  2. 其他程序占用了该串口") + cr + gbk("请修改通讯参数或用其他串口发送数据")}},
+      {model::ctCom, 0, serialPort},
       {model::ctNetWork, 0,
        TNotice{"Card" + gbk("无法打开端口") + "1025",
                gbk("产生该问题的原因有：") + cr + gbk("1. 防火墙禁止程序使用该端口") + cr + gbk("2. 其他程序占用了该端口") +
                    cr + cr + gbk("将本地端口设为0可自动分配系统未使用的端口")}},
-      {model::ct485, 0, TNotice{"Card" + gbk("无法打开端口") + "1025", {}}},
-      {model::ctCom, 3,
-       TNotice{"Card" + gbk("传输超时"),
-               gbk("产生该问题的原因有：") + cr + gbk("1. 不存在地址为") + "7" + gbk("的控制卡") + cr +
-                   gbk("2. 波特率,硬件地址输入错误") + cr + gbk("3. 串口号输入错误") + cr + gbk("4. 控制卡设置为级连模式") +
-                   cr + gbk("请按此原因排除错误")}},
+      // An RS-485 line is a serial port: the serial wording, not the network one.
+      {model::ct485, 0, serialPort},
+      {model::ctCom, 3, serialTimeout},
+      {model::ct485, 3, serialTimeout},
       {model::ctNetWork, 3,
        TNotice{"Card" + gbk("传输超时"),
                gbk("产生该问题的原因有：") + cr + gbk("1. 不存在地址为") + "7" + gbk("的控制卡") + cr +
@@ -1109,8 +1111,8 @@ TEST(StatusNotice, TheFourNoticesWithTheirTexts) {
     const std::optional<TNotice> notice = StatusNotice(screen);
     ASSERT_EQ(notice.has_value(), c.Notice.has_value()) << c.Status;
     if (!notice) continue;
-    EXPECT_EQ(notice->Title, c.Notice->Title) << c.Status;
-    if (!c.Notice->Message.empty()) { EXPECT_EQ(notice->Message, c.Notice->Message) << c.Status; }
+    EXPECT_EQ(notice->Title, c.Notice->Title) << c.Status << " on link kind " << int(c.Type);
+    EXPECT_EQ(notice->Message, c.Notice->Message) << c.Status << " on link kind " << int(c.Type);
     EXPECT_EQ(notice->Message.find('\n'), std::string::npos);
   }
 }

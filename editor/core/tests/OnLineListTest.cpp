@@ -462,6 +462,51 @@ TEST(RemoteServerSettings, OnlyDottedAddressesAreUsed) {
     EXPECT_EQ(ParseDottedIp(bad), std::nullopt) << bad;
 }
 
+// "确  定" of the remote-server dialog: an address and a port that mean a server are taken as
+// typed; anything else is refused with a message naming its field, which shows what it showed
+// before, and nothing is written.
+TEST(RemoteServerSettings, TypedAddressesAndPortsAreCheckedBeforeTheyAreWritten) {
+  const TRemoteServerSettings shown{"192.168.0.1", 8888, false};
+  struct TCase {
+    const char* Ip;
+    const char* Port;
+    const char* Refused;  // the field named, or null when taken
+    TRemoteServerFields After;
+  };
+  const TCase cases[] = {
+      {"999.1.1.1", "9000", "远程服务器IP地址", {"192.168.0.1", "9000", true}},
+      {"10.0.0", "9000", "远程服务器IP地址", {"192.168.0.1", "9000", true}},
+      {"server.local", "9000", "远程服务器IP地址", {"192.168.0.1", "9000", true}},
+      {"127.0.0.1", "70000", "远程服务器端口", {"127.0.0.1", "8888", true}},
+      {"127.0.0.1", "0", "远程服务器端口", {"127.0.0.1", "8888", true}},
+      {"127.0.0.1", "", "远程服务器端口", {"127.0.0.1", "8888", true}},
+      {"127.0.0.1", "90x", "远程服务器端口", {"127.0.0.1", "8888", true}},
+      {" 127.0.0.1 ", "9000", nullptr, {" 127.0.0.1 ", "9000", true}},
+      {"10.0.0.1", "65535", nullptr, {"10.0.0.1", "65535", true}},
+      {"10.0.0.1", "1", nullptr, {"10.0.0.1", "1", true}},
+  };
+  for (const TCase& c : cases) {
+    test::TFakeDialogs dialogs;
+    TRemoteServerFields fields{c.Ip, c.Port, true};
+    const std::optional<TRemoteServerSettings> accepted = AcceptRemoteServerFields(dialogs, fields, shown);
+    const std::string what = std::string(c.Ip) + " : " + c.Port;
+    EXPECT_EQ(fields, c.After) << what;
+    if (!c.Refused) {
+      ASSERT_TRUE(accepted) << what;
+      std::string ip = c.Ip;
+      std::erase(ip, ' ');
+      EXPECT_EQ(accepted->Ip, ip) << "kept without the blanks round it";
+      EXPECT_EQ(accepted->Port, std::stoi(c.Port)) << what;
+      EXPECT_TRUE(accepted->AutoDownLoad);
+      EXPECT_TRUE(dialogs.Boxes.empty()) << what;
+      continue;
+    }
+    EXPECT_FALSE(accepted) << what;
+    ASSERT_EQ(dialogs.Boxes.size(), 1u) << what;
+    EXPECT_EQ(dialogs.Boxes[0].Text.rfind(platform::Utf8ToGbk(c.Refused), 0), 0u) << what;
+  }
+}
+
 TEST(RemoteServerSettings, ListenerPortFromTheEnvironment) {
   struct Case {
     const char* value;

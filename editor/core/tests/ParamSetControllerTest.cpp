@@ -376,6 +376,104 @@ TEST(ParamSet, ABusyPortIsReported) {
   EXPECT_EQ(rig.Dialog->DeviceIndex(), -1);
 }
 
+// ---- typed addresses ----
+
+// What the IP fields take, and what each keeps of a refused text: the last address it held.
+struct TTypedIp {
+  const char* Typed;
+  bool Taken;
+};
+const TTypedIp kTypedIps[] = {
+    {"999.1.1.1", false},  {"10.0.0.1", true},     {"127.0.0.256", false}, {"1.2.3", false},
+    {"1.2.3.4.5", false},  {"card.local", false},  {"", false},            {"010.0.0.1", false},
+    {" 10.0.0.2 ", true},  {"1.2.3.4x", false},    {"0.0.0.0", true},
+};
+
+// The text as the field keeps it once taken.
+std::string Kept(std::string_view typed) {
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+  return std::string(typed);
+}
+
+void ExpectRefusal(const test::TFakeDialogs& dialogs, const char* field, const char* typed) {
+  const std::vector<std::string> told = Told(dialogs);
+  ASSERT_EQ(told.size(), 1u) << typed;
+  EXPECT_NE(told[0].find(G(field)), std::string::npos) << "the message names the field";
+  EXPECT_NE(told[0].find(G(std::string("“") + typed + "”")), std::string::npos) << typed;
+}
+
+TEST(ParamSet, TheCardIpTakesOnlyAnAddress) {
+  TRig rig(tUdp);
+  rig.Dialog->Show();
+  std::string shown = rig.View.Link.CardIPAddress;
+  for (const TTypedIp& c : kTypedIps) {
+    rig.Dialogs.Boxes.clear();
+    rig.View.Link.CardIPAddress = c.Typed;
+    EXPECT_EQ(rig.Dialog->CardIpEdited(), c.Taken) << c.Typed;
+    if (c.Taken) {
+      EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << c.Typed;
+      shown = Kept(c.Typed);
+    } else {
+      EXPECT_EQ(rig.View.Link.CardIPAddress, shown) << c.Typed;
+      ExpectRefusal(rig.Dialogs, "IP地址", c.Typed);
+    }
+  }
+}
+
+// "建立通讯" with an address that is none: no link opens and nothing goes to any card; the
+// field shows the last address again, and that is what the dialog keeps when it closes.
+TEST(ParamSet, ALinkToAnIpThatIsNoAddressIsNeverOpened) {
+  TRig rig(tUdp);
+  rig.Dialog->Show();
+  rig.View.Link = {1, kCard, 7, "127.0.0.1"};
+  ASSERT_TRUE(rig.Dialog->CardIpEdited());
+  rig.View.Link.CardIPAddress = "999.0.0.1";
+  rig.Dialog->EstablishLink();
+  EXPECT_EQ(rig.Dialog->DeviceIndex(), -1);
+  EXPECT_EQ(rig.Manager->DeviceCount(), 0u);
+  EXPECT_EQ(rig.View.Link.CardIPAddress, "127.0.0.1");
+  ExpectRefusal(rig.Dialogs, "IP地址", "999.0.0.1");
+  rig.View.Link.CardIPAddress = "1.2.3.999";
+  rig.Dialog->Close();
+  EXPECT_EQ(rig.Settings->ReadString("Param", "CardIPAddress", ""), "127.0.0.1");
+  EXPECT_TRUE(rig.Sim.Frames().empty());
+}
+
+TEST(ParamSet, TheParametersIpFieldsTakeOnlyAddresses) {
+  TRig rig(tUdp);
+  rig.Link();
+  const std::pair<std::string TParamControls::*, const char*> fields[] = {
+      {&TParamControls::IPAddress, "IP地址"},
+      {&TParamControls::RemoteHost, "远程IP地址"},
+      {&TParamControls::GateIP, "网关IP地址"},
+      {&TParamControls::IPMask, "子网掩码"}};
+  for (const auto& [field, caption] : fields) {
+    std::string shown = rig.View.Shown.*field;
+    for (const TTypedIp& c : kTypedIps) {
+      rig.Dialogs.Boxes.clear();
+      rig.View.Shown.*field = c.Typed;
+      EXPECT_EQ(rig.Dialog->ParamIpsEdited(), c.Taken) << caption << " " << c.Typed;
+      if (c.Taken) {
+        shown = Kept(c.Typed);
+      } else {
+        EXPECT_EQ(rig.View.Shown.*field, shown) << caption << " " << c.Typed;
+        ExpectRefusal(rig.Dialogs, caption, c.Typed);
+      }
+    }
+  }
+  // "设置参数" and "导出设置" with an address that is none: nothing is asked, sent or written.
+  rig.View.Shown.GateIP = "192.168.0.256";
+  rig.Dialogs.Boxes.clear();
+  rig.Dialog->SetParams();
+  rig.View.Shown.GateIP = "192.168.0.256";
+  rig.Dialog->ExportParams();
+  EXPECT_TRUE(Asked(rig.Dialogs).empty());
+  EXPECT_TRUE(rig.Dialogs.FileRequests.empty());
+  EXPECT_EQ(Told(rig.Dialogs).size(), 2u);
+  EXPECT_EQ(rig.Sim.CountFrames(cardsim::fdIn, 8), 0u);
+}
+
 // ---- commands ----
 
 TEST_P(ParamSetLink, SetParametersWritesTheDialogsBlock) {

@@ -7,6 +7,9 @@
 
 #include "editor/core/tests/Fakes.h"
 #include "editor/core/tests/InspectorFixtures.h"
+#include "model/FormConstructEx.h"
+#include "model/LoadMode.h"
+#include "platform/base/GbkText.h"
 #include "platform/gfx/Canvas.h"
 
 namespace editor {
@@ -138,6 +141,74 @@ TEST(PropertyGrid, TheImageHoldsCaptionsValuesAndIcons) {
   EXPECT_EQ(client.GetPixel(border + 2, 30), platform::clWhite);
   EXPECT_EQ(client.GetPixel(g.Window.Width - 3, 9), platform::clWhite);
   EXPECT_EQ(client.GetPixel(10, g.Window.Height - 2), InspectorBackground);  // below the rows
+}
+
+// The link settings of a screen, and of a sub-card through the same rows: the IP takes only a
+// dotted IPv4 address, the remote port 1-65535, the local port also 0 (a port the system picks).
+// Anything else is refused with a message that names the row and what was typed; the row and
+// the setting keep their value.
+TEST(PropertyGrid, LinkAddressesAndPortsTakeOnlyWhatMeansACard) {
+  model::SetLoadMode(model::LoadModeNormal);
+  TGrid g;
+  model::TLEDScreen screen(nullptr);
+  model::TMultiCard subCard(nullptr);
+  struct TCase {
+    const char* Path;
+    const char* Typed;
+    const char* Stored;  // the setting afterwards
+    const char* Field;   // the row named by the message; null when taken
+  };
+  const TCase cases[] = {
+      {"Communicate.IP", "999.1.1.1", "192.168.0.99", "IP地址"},
+      {"Communicate.IP", "192.168.1", "192.168.0.99", "IP地址"},
+      {"Communicate.IP", "card.local", "192.168.0.99", "IP地址"},
+      {"Communicate.IP", "", "192.168.0.99", "IP地址"},
+      {"Communicate.IP", " 10.0.0.7 ", "10.0.0.7", nullptr},
+      {"Communicate.IP", "127.0.0.1", "127.0.0.1", nullptr},
+      {"Communicate.RemotePort", "70000", "6666", "远程端口号"},
+      {"Communicate.RemotePort", "0", "6666", "远程端口号"},
+      {"Communicate.RemotePort", "-1", "6666", "远程端口号"},
+      {"Communicate.RemotePort", "port", "6666", "远程端口号"},
+      {"Communicate.RemotePort", "65535", "65535", nullptr},
+      {"Communicate.RemotePort", "$1A0A", "6666", nullptr},
+      {"Communicate.LocalPort", "0", "0", nullptr},
+      {"Communicate.LocalPort", "65536", "1025", "本地端口号"},
+      {"Communicate.LocalPort", "-1", "1025", "本地端口号"},
+      {"Communicate.LocalPort", "40000", "40000", nullptr},
+  };
+  for (platform::TObject* root : {static_cast<platform::TObject*>(&screen), static_cast<platform::TObject*>(&subCard)}) {
+    model::TCommunication& link = root == &screen ? screen.Communicate() : subCard.Communicate();
+    for (const TCase& c : cases) {
+      link.SetIP("192.168.0.99");
+      link.SetRemotePort(6666);
+      link.SetLocalPort(1025);
+      g.Editor.SetRoot(root);
+      g.Dialogs.Boxes.clear();
+      int row = -1;
+      for (int i = 0; i < g.Editor.List().ItemCount(); ++i)
+        if (g.Editor.List().Items(i)->Path == c.Path) row = i;
+      ASSERT_GE(row, 0) << c.Path;
+      g.Editor.SelectRow(row, g.Editor.Border(), false);
+      const std::string before = g.Window.Text;
+      g.Window.Text = platform::Utf8ToGbk(c.Typed);
+      g.Editor.Commit(true);
+      const std::string what = root->ClassName() + " " + c.Path + " " + c.Typed;
+      const std::string stored = c.Path == std::string("Communicate.IP") ? link.IP()
+                                 : c.Path == std::string("Communicate.RemotePort")
+                                     ? std::to_string(link.RemotePort())
+                                     : std::to_string(link.LocalPort());
+      EXPECT_EQ(stored, c.Stored) << what;
+      if (!c.Field) {
+        EXPECT_TRUE(g.Dialogs.Boxes.empty()) << what;
+        continue;
+      }
+      EXPECT_EQ(g.Window.Text, before) << what << ": the row shows its value again";
+      ASSERT_EQ(g.Dialogs.Boxes.size(), 1u) << what;
+      EXPECT_EQ(g.Dialogs.Boxes[0].Text.rfind(platform::Utf8ToGbk(std::string(c.Field) + "“" + c.Typed + "”"), 0),
+                0u)
+          << what;
+    }
+  }
 }
 
 }  // namespace

@@ -257,5 +257,42 @@ TEST(SetRemoteServerForm, WritesItsThreeKeys) {
   EXPECT_EQ(platform::TSettingsFile(program.Dir.File("Param.ini")).ReadString("Param", "AutoDownLoad", ""), "0");
 }
 
+// What is typed is what is kept, or it is refused: "999.1.1.1" and the port 70000 (which the
+// spin alone would cut to 65535) each bring a message, the field shows what it showed, the
+// dialog stays open and "Param.ini" is not written.
+TEST(SetRemoteServerForm, RefusesAnAddressOrAPortThatIsNone) {
+  TProgram program;
+  ASSERT_TRUE(program.Start());
+  TSetRemoteServerForm* form = program.Corvane->SetRemoteServerForm();
+  form->show();
+  program.Dialogs.Boxes.clear();
+  form->RemoteServerIP()->clear();
+  QTest::keyClicks(form->RemoteServerIP(), "999.1.1.1");
+  EXPECT_EQ(form->RemoteServerIP()->text(), "999.1.1.1") << "every key stays";
+  QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->RemoteServerIP()->text(), "192.168.0.1");
+  ASSERT_EQ(program.Dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(program.Dialogs.Boxes[0].Text.rfind(Utf8ToGbk("远程服务器IP地址“999.1.1.1”"), 0), 0u);
+
+  form->RemoteServerIP()->setText("127.0.0.1");
+  form->RemoteServerPort()->setText("70000");
+  QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->RemoteServerPort()->value(), 8888);
+  EXPECT_EQ(form->RemoteServerIP()->text(), "127.0.0.1") << "the address was good";
+  ASSERT_EQ(program.Dialogs.Boxes.size(), 2u);
+  EXPECT_EQ(program.Dialogs.Boxes[1].Text.rfind(Utf8ToGbk("远程服务器端口“70000”"), 0), 0u);
+  EXPECT_FALSE(program.Dir.Exists("Param.ini") &&
+               platform::TSettingsFile(program.Dir.File("Param.ini")).ValueExists("Param", "RemoteServerIP"));
+
+  form->RemoteServerPort()->setText("9001");
+  QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  const platform::TSettingsFile settings(program.Dir.File("Param.ini"));
+  EXPECT_EQ(settings.ReadString("Param", "RemoteServerIP", ""), "127.0.0.1");
+  EXPECT_EQ(settings.ReadString("Param", "RemoteServerPort", ""), "9001");
+}
+
 }  // namespace
 }  // namespace editor::ui

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QValidator>
+#include <QTest>
 #include <chrono>
 #include <functional>
 
@@ -269,22 +269,41 @@ TEST(ParamSetForm, BlockToControlsToBlock) {
   EXPECT_EQ(rig.Find<QComboBox>("OE_Time")->currentIndex(), -1);
 }
 
-TEST(ParamSetForm, IpFieldsTakeDottedIpv4Only) {
+// Every key typed into an IP field stays ("999.1.1.1" is not cut to "99.1.1.1", another
+// address); a field left with no address in it says so, naming the field, and shows the address
+// it had again.
+TEST(ParamSetForm, IpFieldsKeepWhatIsTypedAndRefuseWhatIsNoAddress) {
   TDialogRig rig;
-  for (const char* name : {"Card_IP_Address", "IPAddress", "RemoteHost", "GateIP", "IPMask"}) {
-    const QValidator* v = rig.Find<QLineEdit>(name)->validator();
-    ASSERT_NE(v, nullptr) << name;
-    auto state = [&](const char* text) {
-      QString s = text;
-      int pos = 0;
-      return v->validate(s, pos);
-    };
-    EXPECT_EQ(state("192.168.0.99"), QValidator::Acceptable) << name;
-    EXPECT_EQ(state("0.0.0.0"), QValidator::Acceptable) << name;
-    EXPECT_NE(state("256.1.1.1"), QValidator::Acceptable) << name;
-    EXPECT_NE(state("1.2.3"), QValidator::Acceptable) << name;
-    EXPECT_NE(state("card.local"), QValidator::Acceptable) << name;
+  rig.Form->show();
+  const std::pair<const char*, const char*> fields[] = {{"Card_IP_Address", "IP地址"},
+                                                        {"IPAddress", "IP地址"},
+                                                        {"RemoteHost", "远程IP地址"},
+                                                        {"GateIP", "网关IP地址"},
+                                                        {"IPMask", "子网掩码"}};
+  for (const auto& [name, caption] : fields) {
+    QLineEdit* edit = rig.Find<QLineEdit>(name);
+    edit->setText("10.1.2.3");
+    emit edit->editingFinished();
+    rig.Dialogs.Boxes.clear();
+    edit->clear();
+    if (edit->isEnabled())
+      QTest::keyClicks(edit, "999.1.1.1");
+    else
+      edit->setText("999.1.1.1");  // on a sheet not shown, or greyed without the report flag
+    EXPECT_EQ(edit->text(), "999.1.1.1") << name;
+    emit edit->editingFinished();
+    EXPECT_EQ(edit->text(), "10.1.2.3") << name;
+    ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << name;
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Text.rfind(platform::Utf8ToGbk(std::string(caption) + "“999.1.1.1”"), 0), 0u)
+        << name;
   }
+  // "建立通讯" with such an address opens no link: nothing reaches the card.
+  rig.Find<QComboBox>("CommType")->setCurrentIndex(1);
+  rig.Find<QLineEdit>("Card_IP_Address")->setText("127.0.0.999");
+  rig.Button("LinkButton")->click();
+  EXPECT_EQ(rig.Find<QLineEdit>("Card_IP_Address")->text(), "10.1.2.3");
+  EXPECT_EQ(rig.Manager->DeviceCount(), 0u);
+  EXPECT_TRUE(rig.Sim.Frames().empty());
 }
 
 TEST(ParamSetForm, ASessionWithTheCard) {
