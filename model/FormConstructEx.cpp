@@ -448,13 +448,19 @@ void TConstructer::DeleteScreen(int screen) { delete GetScreen(screen); }
 
 void TConstructer::DeleteLeaf(int screen, int page) { delete GetLeaf(screen, page); }
 
-bool TConstructer::SaveToFile(const std::string& fileName, const TComponentManager& registry) {
+bool SaveScreens(platform::TComponent& owner, const std::string& osPath, const TComponentManager& registry) {
+  const auto screens = platform::OwnedOfClass<TLEDScreen>(owner);
+  if (screens.empty()) return false;
   // The writer reads Cards like any property; made during the write, a container would get
   // its Cards lines but not its block.
-  for (TLEDScreen* screen : Screens()) screen->Cards();
+  for (TLEDScreen* screen : screens) screen->Cards();
   TDFMStream text;
-  if (!SaveObjectText(*this, text, registry, false)) return false;
-  return text.SaveToFile(platform::OsPathFromGbk(fileName));
+  if (!SaveObjectText(owner, text, registry, false)) return false;
+  return text.SaveToFile(osPath);
+}
+
+bool TConstructer::SaveToFile(const std::string& fileName, const TComponentManager& registry) {
+  return SaveScreens(*this, platform::OsPathFromGbk(fileName), registry);
 }
 
 bool TConstructer::LoadFromFile(const std::string& fileName, const TComponentManager& registry) {

@@ -338,9 +338,8 @@ class TConstructer : public platform::TWinControl {
   void DeleteLeaf(int screen, int page);
 
   // Writes the screens (with what they own, registered classes only) as plain object text to
-  // `fileName`, a GBK path. Every screen's Cards is read first, so a container made on demand
-  // is in the file and the next save gives the same bytes. False when the text cannot be built
-  // or the file written; the previous file then stays whole.
+  // `fileName`, a GBK path (SaveScreens). False when there is no screen, the text cannot be
+  // built or the file written; the previous file then stays whole.
   bool SaveToFile(const std::string& fileName,
                   const TComponentManager& registry = ComponentManager());
   // Replaces the tree with the object text of `fileName` (a GBK path), read in
@@ -493,6 +492,14 @@ class TConstructer : public platform::TWinControl {
   // Last, so it goes first: no message reaches a root that is being taken apart.
   platform::TMessageWindow window_;
 };
+
+// Writes the screens `owner` owns, with what they own (registered classes only), as plain
+// object text to `osPath`. Every screen's Cards is read first, so a container made on demand is
+// in the file and the next save gives the same bytes. False, writing nothing, when `owner` owns
+// no screen: such a text is no project file and would not open again. False too when the text
+// cannot be built or the file written; the previous file then stays whole.
+bool SaveScreens(platform::TComponent& owner, const std::string& osPath,
+                 const TComponentManager& registry = ComponentManager());
 
 // A program that cannot be built for a send: the card operation stops and says why.
 class ECardOperationError : public std::runtime_error {

@@ -122,6 +122,12 @@ bool TIDCreater::IsTextUnique(TComponent& owner, const TComponent* component,
   return TextUniqueBelow(owner, component, text, textOf, other);
 }
 
+TComponent& NamingRoot(TComponent& component) {
+  TComponent* top = &component;
+  while (top->Owner()) top = top->Owner();
+  return *top;
+}
+
 // ---- TNamingIndex ------------------------------------------------------------------------------
 
 namespace {

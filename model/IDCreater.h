@@ -25,6 +25,10 @@ class TIDCreater {
                     std::string_view text) const;
 };
 
+// The component under which `component`'s name and Text are made unique: the top of its owner
+// chain (the project root, or a dialog's copy of one).
+platform::TComponent& NamingRoot(platform::TComponent& component);
+
 // The answers of the name generator for one naming root, kept in step while many components
 // come and change below it (the object-text reader's case), so that each costs amortised
 // constant time instead of a walk of the whole tree. It learns every component below the root

@@ -610,9 +610,7 @@ bool SaveObjectText(TComponent& root, TDFMStream& buffer, const TComponentManage
 bool WriteObjectText(std::string_view indent, TComponent& component, TDFMStream& buffer,
                      const TComponentManager& registry) {
   try {
-    TComponent* top = &component;
-    while (top->Owner()) top = top->Owner();
-    TWriter writer(buffer, registry, *top);
+    TWriter writer(buffer, registry, NamingRoot(component));
     writer.Block(std::string(indent), component);
     return writer.Finish();
   } catch (...) {

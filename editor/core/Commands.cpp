@@ -13,8 +13,11 @@
 #include "model/FormConstructEx.h"
 #include "model/IDCreater.h"
 #include "model/LoadMode.h"
+#include "model/MessageBoxHook.h"
 #include "model/ObjectText.h"
 #include "model/ScreenStatus.h"
+#include "model/objects/AVIComponent.h"
+#include "model/objects/PhotoComps.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/GbkText.h"
 #include "platform/base/StopRequest.h"
@@ -34,6 +37,18 @@ using platform::Utf8ToGbk;
 bool IsDisplayObject(const TComponent& component) {
   return !dynamic_cast<const model::TLEDScreen*>(&component) && !dynamic_cast<const model::TLeaf*>(&component) &&
          !dynamic_cast<const model::TMultiCard*>(&component) && !dynamic_cast<const model::TCards*>(&component);
+}
+
+// Whether a new picture or movie took the file it was given. One that did not is not made: it
+// would show nothing, cover what lies under it and send nothing. The picture has said why; the
+// movie says it here, in the same words.
+bool TookFile(const TComponent& object, const std::string& file) {
+  if (const auto* photo = dynamic_cast<const model::TPhoto*>(&object)) return photo->FileName() == file;
+  if (const auto* movie = dynamic_cast<const model::TAVIPlayer*>(&object); movie && !movie->MovieOpen()) {
+    model::ShowMessageBox(model::BadPictureMessage(), model::MessageBoxCaption());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -159,7 +174,10 @@ void TCommands::DesignerOff() {
 }
 
 void TCommands::DesignerOn() {
-  if (design_) design_->SetActivate(true);
+  if (!design_) return;
+  design_->SetActivate(true);
+  // Nothing on the page is selected: the page itself is current, as the inspector expects.
+  design_->Select(design_->Container());
 }
 
 TControl* TCommands::SingleSelected() const {
@@ -326,8 +344,10 @@ bool TCommands::SaveAs() {
       dialogs_.SaveFileName(TFileRequest(DisplayFileRequest()).StartingBeside(main_.CurrentFile()));
   if (!chosen) return false;
   const std::string file = platform::SetFileExt(*chosen, ".fmt");
-  main_.SetCurrentFile(file);
+  // A file that was not written becomes nothing: neither the caption, nor the file Save
+  // writes, nor the recent list takes it.
   if (!WriteProject(file)) return false;
+  main_.SetCurrentFile(file);
   main_.SetModified(false);
   return true;
 }
@@ -407,6 +427,7 @@ void TCommands::AddCard() {
   FitEditArea();
   RebuildTree();
   view_.SelectTreeNode(Screen());
+  SetInspectorRoot(Screen());
   Modified();
 }
 
@@ -441,6 +462,7 @@ void TCommands::DeleteCard() {
   SetInspectorRoot(Screen());
   DesignerOn();
   RebuildTree();
+  view_.SelectTreeNode(Screen());
   Modified();
 }
 
@@ -455,6 +477,7 @@ void TCommands::DeletePage() {
   SetInspectorRoot(Page());
   DesignerOn();
   RebuildTree();
+  view_.SelectTreeNode(Page());
   Modified();
 }
 
@@ -464,6 +487,8 @@ void TCommands::DeleteSelected() {
   design_->Select(Page());
   SetInspectorRoot(Page());
   RebuildTree();
+  // The node of a deleted object would pass its place to the next one.
+  view_.SelectTreeNode(Page());
   Modified();
 }
 
@@ -526,6 +551,7 @@ void TCommands::DeleteAll() {
   design_->DeleteAll();
   SetInspectorRoot(Page());
   RebuildTree();
+  view_.SelectTreeNode(Page());
   Modified();
 }
 
@@ -553,7 +579,9 @@ void TCommands::Align(TAlignKind kind) {
   if (kind != TAlignKind::Horizontal) control->SetTop((container->Height() - control->Height()) / 2);
   if (kind != TAlignKind::Vertical) control->SetLeft((container->Width() - control->Width()) / 2);
   design_->Select(control);
-  SetInspectorRoot(Page());
+  // The inspector shows what stays selected, with its new place.
+  SetInspectorRoot(control);
+  view_.SelectTreeNode(control);
   Modified();
 }
 
@@ -593,6 +621,7 @@ bool TCommands::Insert(const TCommandInfo& info) {
   made->SetName(cls->ClassName().substr(1) + number);
   platform::PathSetStr(made.get(), "Text", Utf8ToGbk(info.TextPrefix) + number);
   if (file) platform::PathSetStr(made.get(), "FileName", *file);
+  if (file && !TookFile(*made, *file)) return false;
   made.release();
   control->SetVisible(true);
   if (design_) design_->Select(control);
@@ -683,13 +712,15 @@ void TCommands::TreeChange(TComponent* component, int) {
   model::TConstructer* root = Root();
   if (!root || !component) return;
   const std::optional<TTreePosition> at = TreePosition(*root, *component);
-  if (!at || (at->Screen == main_.CurrentScreen() && at->Page == main_.CurrentPage())) return;
-  if (at->Page >= root->GetLeafCount(at->Screen)) return;
-  main_.SetCurrentScreen(at->Screen);
-  main_.SetCurrentPage(at->Page);
-  ShowPage();
-  ShowPanels();
-  FitEditArea();
+  if (at && (at->Screen != main_.CurrentScreen() || at->Page != main_.CurrentPage()) &&
+      at->Page < root->GetLeafCount(at->Screen)) {
+    main_.SetCurrentScreen(at->Screen);
+    main_.SetCurrentPage(at->Page);
+    ShowPage();
+    ShowPanels();
+  }
+  // A node reached by the keys is no click, yet the designer and the inspector show it too.
+  TreeClick(component);
 }
 
 void TCommands::TreeClick(TComponent* component) {
@@ -743,6 +774,7 @@ void TCommands::DesignKeyDown(uint16_t& key) {
   design_->DeleteSelection();
   SetInspectorRoot(design_->CurrentControl());
   RebuildTree();
+  view_.SelectTreeNode(design_->CurrentControl());
   Modified();
 }
 

@@ -4,6 +4,9 @@
 #include <optional>
 
 #include "model/FormConstructEx.h"
+#include "model/MessageBoxHook.h"
+#include "model/objects/AVIComponent.h"
+#include "model/objects/PhotoComps.h"
 #include "model/objects/Texts.h"
 #include "platform/base/GbkText.h"
 #include "platform/component/Component.h"
@@ -37,7 +40,7 @@ TComponentEditor::TComponentEditor(TComponentEditorContext context, TPropertyDes
   if (lines) add(editors_, "TMultiString", "Lines", TextLinesEditor());
   // The picture formats registered when the dialog opens.
   add(editors_, "TPhoto", "FileName", FileEditor(&TComponentEditor::PictureRequest));
-  add(editors_, "TAVIPlayer", "FileName", FileEditor({"", Gbk("动画文件|*.Avi"), "*.Avi"}));
+  add(editors_, "TAVIPlayer", "FileName", MovieFileEditor());
   if (dates) add(editors_, "TCountUp", "Start", DateTimeEditor());
   if (dates) add(editors_, "TCountDown", "Terminal", DateTimeEditor());
   if (subCards) add(editors_, "TLEDScreen", "Cards", SubCardEditor());
@@ -89,6 +92,22 @@ TPropertyEditProc TComponentEditor::FileEditor(std::function<TFileRequest()> req
   TDialogs* dialogs = context_.Dialogs;
   return PropertyTextEditor([dialogs, request = std::move(request)](const std::string& current) {
     return dialogs ? dialogs->OpenFileName(request().StartingBeside(current)) : std::nullopt;
+  });
+}
+
+// The movie's file, chosen in an open dialog. One that does not open as a movie is refused in
+// the picture's words, and the movie shown stays.
+TPropertyEditProc TComponentEditor::MovieFileEditor() const {
+  TDialogs* dialogs = context_.Dialogs;
+  return PropertyTextEditor([dialogs](const std::string& current) -> std::optional<std::string> {
+    if (!dialogs) return std::nullopt;
+    std::optional<std::string> chosen =
+        dialogs->OpenFileName(TFileRequest{"", Gbk("动画文件|*.Avi"), "*.Avi"}.StartingBeside(current));
+    if (chosen && !model::TAVIPlayer::Opens(*chosen)) {
+      model::ShowMessageBox(model::BadPictureMessage(), model::MessageBoxCaption());
+      return std::nullopt;
+    }
+    return chosen;
   });
 }
 

@@ -78,6 +78,7 @@ class TComponentEditor {
  private:
   TPropertyEditProc FileEditor(TFileRequest request) const;
   TPropertyEditProc FileEditor(std::function<TFileRequest()> request) const;
+  TPropertyEditProc MovieFileEditor() const;
   TPropertyEditProc TableEditor() const;
   TPropertyEditProc RichTextEditor() const;
   TPropertyEditProc TextLinesEditor() const;

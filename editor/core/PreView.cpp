@@ -61,6 +61,12 @@ void WritePagePreview(const model::TLEDScreen& screen, model::TLeaf& page, model
 void PreviewPage(TDesignForm& form, TDialogs& dialogs, model::TLEDScreen& screen, model::TLeaf& page) {
   static const std::string building = platform::Utf8ToGbk("正在形成预览数据...");
   form.SetStatusText(building);
+  // Once the preview has closed (or could not be built) the panel says what is true again: the
+  // current card's status.
+  struct TStatusBack {
+    TDesignForm& Form;
+    ~TStatusBack() { Form.ShowCurrentScreenPanels(); }
+  } statusBack{form};
   model::TProgramStream& stream = model::StreamContext().PreviewStream();
   TPreviewStreamClear clear;
   stream.Clear();

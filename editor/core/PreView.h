@@ -57,8 +57,8 @@ void WritePagePreview(const model::TLEDScreen& screen, model::TLeaf& page, model
 
 // "Preview page": panel 3 says "正在形成预览数据..." at once; the preview stream is cleared and
 // gets the page's program (WritePagePreview); the page is made inactive while the preview plays
-// a copy of it with the screen's size and block; then the stream is cleared and the page made
-// active again.
+// a copy of it with the screen's size and block; then the stream is cleared, the page made
+// active again and the panels show the current card's name and status again.
 void PreviewPage(TDesignForm& form, TDialogs& dialogs, model::TLEDScreen& screen, model::TLeaf& page);
 // "Preview all": the preview stream is cleared and gets the screen's whole program (kind 17, the
 // screen's colour mode); the preview plays a copy of it with the screen's size and a copy of its

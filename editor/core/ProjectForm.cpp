@@ -33,14 +33,6 @@ bool PathExists(const std::string& osPath) {
   return ::stat(osPath.c_str(), &st) == 0;
 }
 
-// The component under which new names and texts must be unique: the top of the ownership
-// chain (the project root, or the project dialog's copy).
-TComponent& NamingRoot(TComponent& component) {
-  TComponent* top = &component;
-  while (top->Owner()) top = top->Owner();
-  return *top;
-}
-
 std::string Numbered(const char* utf8Prefix, int n) { return platform::Utf8ToGbk(utf8Prefix) + std::to_string(n); }
 
 }  // namespace
@@ -148,11 +140,7 @@ bool TProjectForm::ReadCopies(const std::string& osPath) {
 }
 
 bool TProjectForm::WriteEditCopy(const std::string& osPath) {
-  // The writer reads Cards like any property: a container made during the write would get its
-  // Cards lines but not its block.
-  for (model::TLEDScreen* screen : platform::OwnedOfClass<model::TLEDScreen>(*edit_)) screen->Cards();
-  model::TDFMStream text;
-  if (model::SaveObjectText(*edit_, text, registry_, false) && text.SaveToFile(osPath)) return true;
+  if (model::SaveScreens(*edit_, osPath, registry_)) return true;
   Tell(dialogs_, "文件保存失败，请检查文件名和磁盘空间!", TMessageIcon::Error);
   return false;
 }
@@ -197,7 +185,8 @@ void TProjectForm::AddScreen() {
 
 void TProjectForm::DeleteScreen() {
   TComponent* screen = ItemOf(selected_);
-  if (!screen) return;
+  // The last screen stays, as in the main window: a project holds at least one.
+  if (!screen || Items().size() <= 1) return;
   const auto edited = Items();
   const auto shadows = platform::OwnedOfClass<model::TLEDScreen>(*shadow_);
   const int next = LeaveSelected();
@@ -221,8 +210,15 @@ void TProjectForm::Import() {
   Rebuild();
 }
 
+// A file without screens would open nowhere: none is written, and the one there stays.
+bool TProjectForm::HasScreens() {
+  if (!Items().empty()) return true;
+  Tell(dialogs_, "没有显示屏，无法保存，请先增加显示屏!", TMessageIcon::Error);
+  return false;
+}
+
 void TProjectForm::Export() {
-  if (!edit_) return;
+  if (!edit_ || !HasScreens()) return;
   const auto chosen = dialogs_.SaveFileName({"", platform::Utf8ToGbk("显示屏工程文件|*.spj"), "*.spj"});
   if (!chosen) return;
   const std::string osPath = platform::OsPathFromGbk(platform::SetFileExt(*chosen, ".spj"));
@@ -231,7 +227,7 @@ void TProjectForm::Export() {
 }
 
 void TProjectForm::SetDefault() {
-  if (!edit_) return;
+  if (!edit_ || !HasScreens()) return;
   if (!Ask(dialogs_, "您确定要将当前编辑的内容设为系统的缺省值(y/n)?")) return;
   WriteEditCopy(programDir_ + "Default.spj");
 }
@@ -281,7 +277,7 @@ void TMultiCardForm::Show(model::TCards& cards) {
 
 void TMultiCardForm::AddCard() {
   if (!cards_ || int(cards_->SubCards().size()) >= MaxSubCards) return;
-  TComponent& root = NamingRoot(*cards_);
+  TComponent& root = model::NamingRoot(*cards_);
   const int n = model::IDCreater().NewNameNumber(root, "TMultiCard");
   const int i = model::IDCreater().NewTextNumber(root, platform::Utf8ToGbk("子卡"));
   auto* card = new model::TMultiCard(cards_.Get());

@@ -106,13 +106,14 @@ class TProjectForm : public TListForm {
   void Show();
   // "增加显示屏[&A]": a screen "LEDScreen" n, "控制卡" i in both copies.
   void AddScreen();
-  // "删除选中显示屏[&D]": the selected node's screen goes from both copies.
+  // "删除选中显示屏[&D]": the selected node's screen goes from both copies; the last one stays.
   void DeleteScreen();
   // "导入设置[&I]": a project file replaces both copies.
   void Import();
-  // "导出设置[&O]": the edit copy to a project file (asking before one is overwritten).
+  // "导出设置[&O]": the edit copy to a project file (asking before one is overwritten). An edit
+  // copy without screens is refused with a message and writes nothing.
   void Export();
-  // "设为缺省[&F]": the edit copy becomes "Default.spj", once confirmed.
+  // "设为缺省[&F]": the edit copy becomes "Default.spj", once confirmed; refused as above.
   void SetDefault();
   // "退出[&X]".
   void Exit();
@@ -138,6 +139,8 @@ class TProjectForm : public TListForm {
   bool ReadCopies(const std::string& osPath);
   // Writes the edit copy as plain object text; false, with a message, when it could not be.
   bool WriteEditCopy(const std::string& osPath);
+  // False, with a message, when the edit copy holds no screen to write.
+  bool HasScreens();
 
   TDialogs& dialogs_;
   std::string programDir_;

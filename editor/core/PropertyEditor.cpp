@@ -4,6 +4,7 @@
 
 #include "editor/core/AddressFields.h"
 #include "model/FormConstructEx.h"
+#include "model/IDCreater.h"
 #include "model/PropertyTable.h"
 #include "platform/base/GbkText.h"
 #include "platform/component/Control.h"
@@ -54,6 +55,18 @@ TOrdRange RangeOf(platform::TOrdType ordType) {
     case platform::otULong: return {0, UINT32_MAX};
   }
   return {INT32_MIN, INT32_MAX};
+}
+
+// Whether every target may take `text` as its Text, the name the tree, its clicks and the card
+// operations find it by: not blank, and no other component under its naming root has it (nor
+// would another target).
+bool TextFree(const std::vector<TObject*>& targets, std::string_view text) {
+  if (text.find_first_not_of(" \t") == std::string_view::npos || targets.size() > 1) return false;
+  for (TObject* t : targets) {
+    auto* c = dynamic_cast<platform::TComponent*>(t);
+    if (c && !model::IDCreater().IsTextUnique(model::NamingRoot(*c), c, text)) return false;
+  }
+  return true;
 }
 
 // A link-settings row whose values are addresses: the card's IP and port, the link's own port.
@@ -338,6 +351,12 @@ bool TPropertyEditor::Commit(bool force) {
       if (PathSetOrd(t, path, *value)) written.push_back(t);
   } else if (IsStringRow(*n)) {
     if (!force && platform::GbkSameText(text, n->ValueText)) return false;
+    if (platform::GbkSameText(path, "Text") && !TextFree(list_.Targets(), text)) {
+      view_.SetEditText(n->ValueText);
+      dialogs_.MessageBox(platform::Utf8ToGbk("名称不能为空，也不能与其他对象的名称相同!"), MessageCaption(),
+                          TMessageIcon::Warning, TMessageButtons::Ok);
+      return false;
+    }
     if (address == TAddressRow::Ip) {
       const std::optional<std::string> ip = DottedIpText(text);
       if (!ip) return refuse();

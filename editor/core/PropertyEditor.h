@@ -15,7 +15,9 @@
 // Integers convert as model::TextToInt does (Cardinal rows also take decimal up to
 // 4294967295); a value outside the property type's range is refused with a message instead of
 // being cut to it. Texts are kept whole, however long. A link's IP, remote port and local port
-// take only what AddressFields.h allows, and refuse anything else with a message.
+// take only what AddressFields.h allows, and refuse anything else with a message. A `Text` (the
+// name in the object tree) that is blank, or that another component of the project already has,
+// is refused with a message and the old one stays.
 #include <cstdint>
 #include <optional>
 #include <string>

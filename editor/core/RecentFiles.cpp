@@ -1,5 +1,7 @@
 #include "RecentFiles.h"
 
+#include <algorithm>
+
 #include "platform/base/GbkText.h"
 
 namespace editor {
@@ -9,17 +11,45 @@ namespace {
 constexpr std::string_view Section = "Auto Save";
 constexpr std::string_view Key = "Files";
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A path is written as it stands unless the list could not give it back so: one holding a
+// comma or a double quote, or starting or ending with a blank (the settings file trims those),
+// goes in double quotes, a quote inside doubled.
+std::string ListEntry(std::string_view path) {
+  const bool quoted = path.find_first_of(",\"") != std::string_view::npos ||
+                      (!path.empty() && (IsBlank(path.front()) || IsBlank(path.back())));
+  if (!quoted) return std::string(path);
+  std::string entry = "\"";
+  for (char c : path) {
+    if (c == '"') entry += '"';
+    entry += c;
+  }
+  return entry + '"';
+}
+
 }  // namespace
 
 std::vector<std::string> ReadRecentFiles(const platform::TSettingsFile& settings) {
   const std::string value = settings.ReadString(Section, Key, "");
   std::vector<std::string> paths;
-  size_t start = 0;
-  while (start <= value.size() && paths.size() < MaxRecentFiles) {
-    size_t comma = value.find(',', start);
-    if (comma == std::string::npos) comma = value.size();
-    if (comma > start) paths.push_back(value.substr(start, comma - start));
-    start = comma + 1;
+  size_t at = 0;
+  while (at < value.size() && paths.size() < MaxRecentFiles) {
+    std::string path;
+    if (value[at] == '"') {
+      // Up to the quote that is not doubled; what follows it up to the comma belongs to the path.
+      for (++at; at < value.size(); ++at) {
+        if (value[at] != '"') path += value[at];
+        else if (at + 1 < value.size() && value[at + 1] == '"') path += value[++at];
+        else break;
+      }
+      if (at < value.size()) ++at;
+    }
+    // Lists written without quotes read as they always did: a path ends at the next comma.
+    const size_t comma = std::min(value.find(',', at), value.size());
+    path += value.substr(at, comma - at);
+    if (!path.empty()) paths.push_back(std::move(path));
+    at = comma + 1;
   }
   return paths;
 }
@@ -41,7 +71,7 @@ void AddRecentFile(platform::TSettingsFile& settings, std::string_view currentFi
   std::string joined;
   for (auto& path : paths) {
     if (!joined.empty()) joined += ',';
-    joined += path;
+    joined += ListEntry(path);
   }
   settings.WriteString(Section, Key, joined);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The recent-file list: "Files" in section "Auto Save" of "Param.ini", up to four GBK paths
-// joined by ",", the most recent first.
+// joined by ",", the most recent first. A path the plain list could not give back (one with a
+// comma or a double quote in it, or a blank at either end) is written in double quotes, a quote
+// inside doubled; lists written without quotes read as they always did.
 #include <string>
 #include <string_view>
 #include <vector>

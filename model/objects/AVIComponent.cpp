@@ -69,6 +69,11 @@ void TAVIPlayer::SetFileName(std::string_view fileName) {
   Invalidate();
 }
 
+bool TAVIPlayer::Opens(std::string_view fileName) {
+  const std::string path = RegularObjectFile(fileName);
+  return !path.empty() && platform::TVideoReader().Open(path);
+}
+
 int32_t TAVIPlayer::RecordSize() const {
   const std::string path = RegularObjectFile(fileName_);
   if (path.empty()) return 0;

@@ -3,9 +3,10 @@
 // repaints every 50 ms), and sends it as a movie record with every frame.
 //
 // Frames come from the video reader (platform/media) decoded to 24-bit pictures, whatever the
-// file's own format. A file that does not open (missing, not a regular file, no video stream
-// the reader can decode) leaves the object without a movie: it paints nothing, and its record
-// is nothing, so the page does not count it. Nothing is shown to the user in either case.
+// file's own format (an AVI movie, or an animated GIF). A file that does not open (missing, not
+// a regular file, no video stream the reader can decode) leaves the object without a movie: it
+// paints nothing, and its record is nothing, so the page does not count it. Nothing is shown to
+// the user here; the editor refuses such a file before it gives it to a movie (Opens).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class TAVIPlayer : public platform::TGraphicControl {
   const std::string& FileName() const { return fileName_; }
   // Stores the name, closes the open movie and opens the new one at its first frame.
   void SetFileName(std::string_view fileName);
+  // Whether `fileName` (GBK) opens as a movie, as SetFileName would open it.
+  static bool Opens(std::string_view fileName);
   // Stored only.
   bool Active() const { return active_; }
   void SetActive(bool active) { active_ = active; }

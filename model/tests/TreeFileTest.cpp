@@ -476,6 +476,23 @@ TEST_F(TreeFile, ASaveThatCannotBeWrittenReturnsFalse) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Path()));
 }
 
+// A root without screens has nothing a project file holds: the file there stays as it was and
+// none is made, so every file written opens again.
+TEST_F(TreeFile, ARootWithoutScreensWritesNothing) {
+  TConstructer root(nullptr);
+  const std::string path = dir_.File("kept.spj");
+  ASSERT_TRUE(root.SaveToFile(path, Registry()));
+  const std::string before = ReadFile(path);
+  root.DeleteScreen(0);
+  ASSERT_EQ(root.ScreenCount(), 0);
+  EXPECT_FALSE(root.SaveToFile(path, Registry()));
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_FALSE(root.SaveToFile(dir_.File("new.spj"), Registry()));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("new.spj")));
+  TConstructer loaded(nullptr);
+  EXPECT_TRUE(loaded.LoadFromFile(path, Registry()));
+}
+
 TEST_F(TreeFile, AFileNameIsGbkText) {
   TConstructer root(nullptr);
   const std::string gbkName = dir_.Path() + "/" + Utf8ToGbk("工程.spj");

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -77,12 +78,14 @@ struct TVideoReader::TState {
 };
 
 bool TVideoReader::TState::OpenFile(const std::string& fileName, bool countFrames) {
-  // AVI files only, the movies the system takes. Other containers are refused in particular
-  // because some of them are playlists: they would make the reader fetch other files or URLs,
-  // or wait for a live stream to grow. A name that is a URL does not open either.
+  // AVI and GIF files only, the movies the system takes. Other containers are refused in
+  // particular because some of them are playlists: they would make the reader fetch other files
+  // or URLs, or wait for a live stream to grow. A name that is a URL does not open either.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
-  av_dict_set(&options, "format_whitelist", "avi", 0);
+  av_dict_set(&options, "format_whitelist", "avi,gif", 0);
+  // A GIF's loop count would have its frames come round for ever: each is read once.
+  av_dict_set(&options, "ignore_loop", "1", 0);
   AVFormatContext* raw = nullptr;
   // Named through the file protocol, so a name is always a path: "a:b.avi" is a file, not a
   // protocol "a", and "http://..." is a file name that does not exist.
@@ -187,26 +190,39 @@ bool TVideoReader::TState::DecodeNext() {
 bool TVideoReader::TState::Convert(TBitmap& out) {
   const AVFrame* f = Decoded.get();
   const auto format = AVPixelFormat(f->format);
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
   if (f->width <= 0 || f->height <= 0 || !TBitmap::SizeAllowed(f->width, f->height, pf24bit) ||
-      format == AV_PIX_FMT_NONE)
+      !desc)
     return false;
+  // A GIF's transparent pixels (none drawn there yet, or cleared by a frame's disposal) come out
+  // black, as a picture object shows them, not in whatever colour the decoder left under them.
+  // Other codecs' alpha is not looked at: many 32-bit movies leave that byte 0 throughout.
+  const bool transparent = Codec->codec_id == AV_CODEC_ID_GIF && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+  const AVPixelFormat target = transparent ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
   Scaler = sws_getCachedContext(Scaler, f->width, f->height, format, f->width, f->height,
-                                AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                target, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!Scaler) return false;
 
   // Converted into FFmpeg's own aligned buffer first: the converter may write past the end of a
   // row, which a bitmap's 4-byte row padding would not hold.
   uint8_t* data[4] = {};
   int lines[4] = {};
-  if (av_image_alloc(data, lines, f->width, f->height, AV_PIX_FMT_BGR24, 32) < 0) return false;
+  if (av_image_alloc(data, lines, f->width, f->height, target, 32) < 0) return false;
   const int rows = sws_scale(Scaler, f->data, f->linesize, 0, f->height, data, lines);
   bool ok = rows == f->height;
   if (ok) {
     try {
       TBitmap picture(f->width, f->height, pf24bit);
-      for (int y = 0; y < f->height; ++y)
-        std::memcpy(picture.ScanLine(y), data[0] + size_t(y) * size_t(lines[0]),
-                    size_t(f->width) * 3);
+      for (int y = 0; y < f->height; ++y) {
+        const uint8_t* from = data[0] + size_t(y) * size_t(lines[0]);
+        uint8_t* to = picture.ScanLine(y);
+        if (!transparent) {
+          std::memcpy(to, from, size_t(f->width) * 3);
+          continue;
+        }
+        for (int x = 0; x < f->width; ++x, from += 4, to += 3)
+          for (int c = 0; c < 3; ++c) to[c] = uint8_t((from[c] * from[3] + 127) / 255);
+      }
       out = std::move(picture);
     } catch (const EBitmapError&) {
       ok = false;

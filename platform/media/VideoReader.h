@@ -1,10 +1,12 @@
 #pragma once
-// TVideoReader: the AVI movie reader the movie object and the movie record use, on FFmpeg.
+// TVideoReader: the movie reader (AVI, and animated GIF) the movie object and the movie record
+// use, on FFmpeg.
 // It does what they asked of the Windows movie-file library: open a file's first video stream,
 // tell its frame size and length, hand out frame n as a picture, and close.
 //
 // Frames come out decoded and converted to 24-bit pictures (top row first), whatever the
-// file's own format (raw, palette, compressed); nobody looks inside the file's frame data.
+// file's own format (raw, palette, compressed); nobody looks inside the file's frame data. A
+// GIF's frames are the animation as shown after each frame, its transparent pixels black.
 //
 // A file that does not open, has no video stream or whose video FFmpeg cannot decode does not
 // open here. A frame that is past the end, or that cannot be read or decoded (a damaged or
@@ -29,9 +31,9 @@ class TVideoReader {
   TVideoReader(const TVideoReader&) = delete;
   TVideoReader& operator=(const TVideoReader&) = delete;
 
-  // Opens the AVI file `fileName` (a path as the file system takes it), closing any open file
-  // first. Only local AVI files are read: other containers (playlists among them) and URLs do
-  // not open.
+  // Opens the AVI or GIF file `fileName` (a path as the file system takes it), closing any open
+  // file first. Only local AVI and GIF files are read: other containers (playlists among them)
+  // and URLs do not open. A GIF's frames are read once, whatever its loop count says.
   // False, leaving the reader closed, when the file has no decodable video stream.
   bool Open(const std::string& fileName);
   void Close();

@@ -65,6 +65,11 @@ void EditorLoad() {
     Check(root.ScreenCount() == 1 && root.GetLeafCount(0) == 1);
     return;
   }
+  // Pages or sub-cards alone hold nothing a project file holds: no file is written for them.
+  if (root.ScreenCount() == 0) {
+    Check(!root.SaveToFile(Gbk("first.fmt"), Registry()));
+    return;
+  }
   for (model::TLEDScreen* screen : root.Screens()) Touch(*screen);
   Check(root.SaveToFile(Gbk("first.fmt"), Registry()));
   model::TConstructer again(nullptr);

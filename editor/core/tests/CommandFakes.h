@@ -71,6 +71,20 @@ class TFakeCommandsView : public TCommandsView {
   void CloseWindow() override { ++Closes; }
   void ShowAbout() override { ++Abouts; }
 
+  // Types `gbk` into the inspector's row of `path` and presses Enter; false without such a row.
+  bool Type(const std::string& path, const std::string& gbk) {
+    for (int row = 0; Inspector && row < Inspector->List().ItemCount(); ++row) {
+      if (Inspector->List().Items(row)->Path != path) continue;
+      Inspector->SelectRow(row, Inspector->Border(), false);
+      window_.Text = gbk;
+      Inspector->EditAction(eaEnter);
+      return true;
+    }
+    return false;
+  }
+  // What the inspector's edit shows.
+  const std::string& EditText() const { return window_.Text; }
+
   const TTreeEntry* SelectedEntry() const {
     const std::vector<TTreeEntry>* level = &Tree;
     const TTreeEntry* entry = nullptr;

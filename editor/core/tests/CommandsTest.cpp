@@ -19,6 +19,11 @@
 #include "model/ObjectText.h"
 #include "model/ProgramRecords.h"
 #include "model/ScreenStatus.h"
+#include "model/stream/RecordKinds.h"
+#include "model/stream/MovieRecord.h"
+#include "model/objects/PhotoComps.h"
+#include "model/objects/AVIComponent.h"
+#include "model/MessageBoxHook.h"
 #include "model/objects/Texts.h"
 #include "model/stream/StreamContext.h"
 #include "platform/base/ByteOrder.h"
@@ -66,6 +71,15 @@ const platform::TClassInfo& TFaulty::StaticClassInfo() {
 }
 
 std::string TextOf(platform::TComponent& c) { return PublishedText(c).value_or("<none>"); }
+
+// A file the insert of `kind` takes: a picture (ImageMagick made it for the model's tests) and a
+// movie that read; a text object takes `other` whatever it is.
+std::string InsertableFile(TInsertFile kind, const std::string& other) {
+  if (kind == TInsertFile::Picture)
+    return std::string(CORVANE_FIXTURES) + "/../../../../model/objects/tests/fixtures/photo.bmp";
+  if (kind == TInsertFile::Movie) return std::string(MEDIA_FIXTURES) + "/raw_bgr24.avi";
+  return other;
+}
 
 // The object text of one component, without its Name and Text lines.
 std::string Properties(platform::TComponent& c) {
@@ -307,6 +321,64 @@ TEST_F(FileCommands, SaveClearsModifiedOnlyWhenItWrote) {
   EXPECT_TRUE(rig.Dir.Exists("x.fmt"));
 }
 
+// A Save as that could not write changes nothing: the caption, the file Save writes and the
+// list of recent files stay as they were, whether a file was being edited or none.
+TEST_F(FileCommands, AFailedSaveAsChangesNothing) {
+  const std::string unwritable = rig.Dir.File("nofolder/x.fmt");
+  for (const std::string& before : {std::string(), good}) {
+    SCOPED_TRACE(before);
+    if (!before.empty()) {
+      rig.Dialogs.Files.push_back(before);
+      rig.Commands->Open();
+    }
+    const auto recent = ReadRecentFiles(rig.Form->Settings());
+    rig.Form->SetModified(true);
+    rig.Dialogs.Boxes.clear();
+    rig.Dialogs.Files.push_back(unwritable);
+    EXPECT_FALSE(rig.Commands->SaveAs());
+    ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Icon, TMessageIcon::Error);
+    EXPECT_EQ(rig.Form->CurrentFile(), before);
+    EXPECT_EQ(rig.MainView.Caption, TDesignForm::CaptionFor(before));
+    EXPECT_TRUE(rig.Form->Modified());
+    // Save goes where it went before: Save as again for an untitled project, else the file.
+    const size_t requests = rig.Dialogs.FileRequests.size();
+    rig.Dialogs.Files.push_back(std::nullopt);
+    rig.Commands->Save();
+    EXPECT_EQ(rig.Dialogs.FileRequests.size(), requests + (before.empty() ? 1 : 0));
+    // Closing keeps the list of recent files as it was, but for the file being edited.
+    rig.Form->SetModified(false);
+    ASSERT_TRUE(rig.Form->CloseQuery());
+    EXPECT_EQ(ReadRecentFiles(rig.Form->Settings()), recent);
+  }
+}
+
+// Files opened and saved under names with commas: the next start opens the one edited last, and
+// its menu lists them all whole.
+TEST_F(FileCommands, TheNextStartOpensTheFileEditedLast) {
+  const std::string comma = rig.Dir.File("a,b.fmt");
+  ASSERT_TRUE(test::WriteProject(comma, {2}, "comma"));
+  rig.Dialogs.Files.push_back(good);
+  rig.Commands->Open();
+  rig.Dialogs.Files.push_back(comma);
+  rig.Commands->Open();
+  rig.Commands->AddPage();
+  rig.Dialogs.Files.push_back(rig.Dir.File("c,d"));
+  ASSERT_TRUE(rig.Commands->SaveAs());
+  ASSERT_TRUE(rig.Form->CloseQuery());
+  rig.Form->Destroy();
+
+  TCommandsRig next;
+  next.Dir.Write("Param.ini", rig.Dir.Read("Param.ini"));
+  next.Start();
+  EXPECT_EQ(next.Form->CurrentFile(), rig.Dir.File("c,d.fmt"));
+  EXPECT_EQ(next.Screen().Text(), "comma-0");
+  EXPECT_EQ(test::LayoutOf(next.Root()), (test::TLayout{3}));
+  std::vector<std::string> listed;
+  for (const TRecentItem& item : next.MainView.Recent) listed.push_back(item.Path);
+  EXPECT_EQ(listed, (std::vector<std::string>{rig.Dir.File("c,d.fmt"), comma, good}));
+}
+
 TEST_F(FileCommands, SaveAsSetsTheExtensionIgnoringCase) {
   for (const auto& [chosen, written] : std::vector<std::pair<std::string, std::string>>{
            {"a", "a.fmt"}, {"b.FMT", "b.FMT"}, {"c.txt", "c.fmt"}}) {
@@ -530,8 +602,10 @@ TEST_F(EditCommands, AlignCentresTowardZero) {
     rig.Commands->Align(c.Kind);
     EXPECT_EQ(t->Left(), c.Left) << c.Width;
     EXPECT_EQ(t->Top(), c.Top) << c.Width;
-    EXPECT_EQ(rig.Inspector().Root(), &rig.Page());
+    // The inspector shows the object that stays selected.
+    EXPECT_EQ(rig.Inspector().Root(), t);
     EXPECT_EQ(rig.Design().CurrentControl(), t);
+    rig.Inspector().SetRoot(nullptr);
     delete t;
   }
   // Two selected: nothing moves.
@@ -593,6 +667,63 @@ TEST_F(EditCommands, DeletingATreeObjectFreesThatNodesOwnObject) {
   EXPECT_EQ(rig.Inspector().Root(), other);
   EXPECT_TRUE(rig.Form->Modified());
   rig.Inspector().List().Refresh();
+}
+
+// After every command that changes what is selected, the inspector shows the tree's selected
+// node, and the designer has that object selected (a page or a card: none of the page's).
+TEST_F(EditCommands, TheInspectorShowsWhatTheTreeAndTheDesignerSelect) {
+  auto agree = [&](const char* after) {
+    SCOPED_TRACE(after);
+    platform::TObject* shown = rig.Inspector().Root();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(rig.View.SelectedTreeNode().Component, shown);
+    const bool object = shown != &rig.Screen() && shown != &rig.Page();
+    EXPECT_EQ(rig.Design().CurrentControl(), object ? shown : &rig.Page());
+    EXPECT_EQ(rig.Design().Container(), &rig.Page());
+  };
+  auto insert = [&] {
+    rig.Commands->Execute(TCommand::InsertText);
+    return rig.Inspector().Root();
+  };
+  rig.Commands->AddPage();
+  agree("add page");
+  rig.Commands->AddCard();
+  agree("add card");
+  insert();
+  agree("insert");
+  insert();
+  rig.Commands->DeleteSelected();
+  agree("delete the selection");
+  insert();
+  rig.Design().KeyDown(46, 0);
+  agree("the Delete key");
+  insert();
+  rig.Commands->Align(TCommands::TAlignKind::Both);
+  agree("align");
+  rig.Commands->Cut();
+  agree("cut");
+  insert();
+  rig.Commands->DeleteAll();
+  agree("delete all");
+  platform::TObject* first = insert();
+  insert();
+  rig.View.SelectTreeNode(static_cast<platform::TComponent*>(first));
+  rig.Commands->DeleteTreeObject();
+  agree("delete tree object");
+  rig.Commands->AddPage();
+  rig.Commands->DeletePage();
+  agree("delete page");
+  rig.Commands->DeleteCard();
+  agree("delete card");
+  // A node reached by the keys (a change without a click), on this page and on another one.
+  model::TText* here = AddText(rig.Page(), "here");
+  model::TText* there = AddText(*rig.Root().GetLeaf(0, 1), "there");
+  rig.Commands->RebuildTree();
+  for (model::TText* text : {here, there}) {
+    rig.View.SelectTreeNode(text);
+    rig.Commands->TreeChange(text, ObjectLevel);
+    agree("tree change");
+  }
 }
 
 TEST_F(EditCommands, TreeChangeAndClickUseTheNodesComponent) {
@@ -701,7 +832,7 @@ TEST_F(EditCommands, InsertNumbersNamesAndTextsOverTheWholeProject) {
   // Objects of each class already on another card push the numbers up.
   for (const TCommandInfo& info : CommandTable()) {
     if (info.ClassName.empty() || !rig.Commands->Available(info.Id)) continue;
-    if (info.File != TInsertFile::None) rig.Dialogs.Files.push_back(rig.Dir.File("missing"));
+    if (info.File != TInsertFile::None) rig.Dialogs.Files.push_back(InsertableFile(info.File, rig.Dir.File("missing")));
     ASSERT_TRUE(rig.Commands->Insert(info)) << info.Name;
   }
   rig.Commands->AddCard();
@@ -712,7 +843,7 @@ TEST_F(EditCommands, InsertNumbersNamesAndTextsOverTheWholeProject) {
       EXPECT_FALSE(model::ComponentManager().FindClass(info.ClassName)) << info.Name;
       continue;
     }
-    if (info.File != TInsertFile::None) rig.Dialogs.Files.push_back(rig.Dir.File("chosen"));
+    if (info.File != TInsertFile::None) rig.Dialogs.Files.push_back(InsertableFile(info.File, rig.Dir.File("chosen")));
     const size_t requests = rig.Dialogs.FileRequests.size();
     rig.Form->SetModified(false);
     rig.Commands->Execute(info.Id);
@@ -743,7 +874,7 @@ TEST_F(EditCommands, InsertAsksForItsFileFirst) {
   EXPECT_EQ(rig.Dialogs.FileRequests.back().Filter, Utf8ToGbk("动画文件|*.Avi"));
   EXPECT_EQ(rig.Dialogs.FileRequests.back().FileName, "*.Avi");
 
-  const std::string path = rig.Dir.File("clip.avi");
+  const std::string path = std::string(MEDIA_FIXTURES) + "/raw_bgr24.avi";
   rig.Dialogs.Files.push_back(path);
   ASSERT_TRUE(rig.Commands->Insert(movie));
   EXPECT_EQ(platform::PathGetStr(rig.Page().OwnedComponents().back(), "FileName"), path);
@@ -752,6 +883,53 @@ TEST_F(EditCommands, InsertAsksForItsFileFirst) {
   EXPECT_EQ(InsertFileRequest(TInsertFile::Text).FileName, "*.Txt;*.RTF");
 }
 
+
+// A picture or a movie whose file does not read (text named as a picture or a movie, a file
+// that is gone) is not made, and the picture's message says why; nothing else changes. A GIF is
+// a movie: it is made, plays and is sent.
+TEST_F(EditCommands, APictureOrMovieWhoseFileDoesNotReadIsNotMade) {
+  std::vector<std::string> shown;
+  model::TMessageBoxHookScope boxes(
+      [&](std::string_view text, std::string_view, model::TMessageBoxIcon) { shown.emplace_back(text); });
+  rig.Dir.Write("note.png", "just some text\r\n");
+  rig.Dir.Write("note.avi", "just some text\r\n");
+  rig.Commands->Execute(TCommand::InsertText);
+  platform::TObject* before = rig.Inspector().Root();
+  const std::vector<std::string> tree = rig.View.Lines();
+  rig.Form->SetModified(false);
+  const struct {
+    TCommand Command;
+    std::string File;
+  } cases[] = {
+      {TCommand::InsertPhoto, rig.Dir.File("note.png")},
+      {TCommand::InsertMovie, rig.Dir.File("note.avi")},
+      {TCommand::InsertMovie, rig.Dir.File("gone.avi")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    shown.clear();
+    rig.Dialogs.Files.push_back(c.File);
+    EXPECT_FALSE(rig.Commands->Insert(CommandInfo(c.Command)));
+    EXPECT_EQ(shown, std::vector<std::string>{model::BadPictureMessage()});
+    EXPECT_EQ(rig.Page().ComponentCount(), 1);
+    EXPECT_EQ(rig.View.Lines(), tree);
+    EXPECT_EQ(rig.Inspector().Root(), before);
+    EXPECT_FALSE(rig.Form->Modified());
+  }
+
+  shown.clear();
+  rig.Dialogs.Files.push_back(std::string(MEDIA_FIXTURES) + "/gs_dispose.gif");
+  ASSERT_TRUE(rig.Commands->Insert(CommandInfo(TCommand::InsertMovie)));
+  EXPECT_TRUE(shown.empty());
+  auto* movie = dynamic_cast<model::TAVIPlayer*>(rig.Inspector().Root());
+  ASSERT_NE(movie, nullptr);
+  EXPECT_TRUE(movie->MovieOpen());
+  model::TProgramStream record;
+  movie->SetRecordSelf(&record);
+  ASSERT_GT(record.Bytes().size(), model::MovieFrameCountOffset + 2);
+  EXPECT_EQ(platform::LoadU16(&record.Bytes()[0]), model::rkMovie);
+  EXPECT_EQ(platform::LoadU16(&record.Bytes()[model::MovieFrameCountOffset]), 5);  // gifsicle made five
+}
 
 TEST_F(EditCommands, WordAndTableObjectsComeFromTheObjectBarWithoutAFileAndShowTheirIcons) {
   ASSERT_TRUE(rig.Commands->Available(TCommand::InsertWord));
@@ -807,6 +985,31 @@ TEST_F(EditCommands, ThePreviewsPlayTheCurrentScreen) {
   EXPECT_EQ(rig.Dialogs.Previews.size(), 3u);
 }
 
+// While the page's preview is built and shown the status bar says so; once it has closed, or
+// could not be built, it shows the current card's name and status again.
+TEST_F(EditCommands, TheStatusBarIsTrueOnceThePreviewHasClosed) {
+  rig.Screen().SetStatus(model::ssTimedOut);
+  rig.Root().OnStatusChanged(&rig.Screen());
+  const std::string status = ScreenStatusText(model::ssTimedOut);
+  ASSERT_EQ(rig.Form->StatusPanelText(3), status);
+  std::vector<std::string> during;
+  rig.Dialogs.WhilePreviewing = [&](const TPreviewRequest&) { during.push_back(rig.Form->StatusPanelText(3)); };
+  rig.Commands->Execute(TCommand::PreviewPage);
+  EXPECT_EQ(during, std::vector<std::string>{Utf8ToGbk("正在形成预览数据...")});
+  EXPECT_EQ(rig.Form->StatusPanelText(3), status);
+  EXPECT_EQ(rig.Form->StatusPanelColor(3), PureRed);
+  EXPECT_EQ(rig.Form->StatusPanelText(1), rig.Screen().Text());
+
+  // The card answered while the preview was open: its new status stands.
+  rig.Dialogs.WhilePreviewing = [&](const TPreviewRequest&) {
+    rig.Screen().SetStatus(model::ssNotKnown);
+    rig.Root().OnStatusChanged(&rig.Screen());
+  };
+  rig.Commands->Execute(TCommand::PreviewPage);
+  EXPECT_EQ(rig.Form->StatusPanelText(3), ScreenStatusText(model::ssNotKnown));
+  EXPECT_EQ(rig.Form->StatusPanelColor(3), PureGreen);
+}
+
 // A page whose program cannot be built: the error goes on to the program's guard, the page is
 // active again, the shared stream is empty and nothing is previewed.
 TEST_F(EditCommands, APreviewThatCannotBeBuiltLeavesThePageActiveAndTheStreamEmpty) {
@@ -815,6 +1018,7 @@ TEST_F(EditCommands, APreviewThatCannotBeBuiltLeavesThePageActiveAndTheStreamEmp
   faulty->SetParent(&rig.Page());
   rig.Page().SetActive(true);
   EXPECT_THROW(rig.Commands->Execute(TCommand::PreviewPage), std::runtime_error);
+  EXPECT_EQ(rig.Form->StatusPanelText(3), ScreenStatusText(rig.Screen().Status()));
   EXPECT_TRUE(rig.Page().Active());
   EXPECT_EQ(model::StreamContext().PreviewStream().Size(), 0u);
   EXPECT_TRUE(rig.Dialogs.Previews.empty());
@@ -975,6 +1179,54 @@ TEST_F(EditCommands, AnInspectorWriteReselectsRebuildsAndSetsModified) {
   EXPECT_TRUE(rig.Form->Modified());
   EXPECT_EQ(rig.View.Lines().back(), "    renamed");
   EXPECT_EQ(rig.Design().CurrentControl(), a);
+}
+
+// The tree, its clicks and the card operations find things by Text: a blank one, or one that
+// another object, page or card of the project has (in any letter case), is refused with a word
+// and the old one stays. A multi-selection cannot share one.
+TEST_F(EditCommands, ABlankOrTakenNameIsRefusedAndTheOldOneStays) {
+  rig.Commands->AddPage();
+  rig.Commands->Execute(TCommand::InsertText);
+  auto* second = dynamic_cast<model::TText*>(rig.Inspector().Root());
+  rig.Commands->Execute(TCommand::InsertText);
+  auto* first = dynamic_cast<model::TText*>(rig.Inspector().Root());
+  ASSERT_TRUE(first && second);
+  const std::string name = first->Text();
+  const std::vector<std::string> tree = rig.View.Lines();
+  const std::string refused = Utf8ToGbk("名称不能为空，也不能与其他对象的名称相同!");
+  for (const std::string& typed :
+       {std::string(), std::string("  \t"), second->Text(), rig.Page().Text(), rig.Root().GetLeaf(0, 0)->Text(),
+        rig.Screen().Text()}) {
+    SCOPED_TRACE(platform::GbkToUtf8(typed));
+    rig.Dialogs.Boxes.clear();
+    rig.Form->SetModified(false);
+    ASSERT_TRUE(rig.View.Type("Text", typed));
+    EXPECT_EQ(first->Text(), name);
+    EXPECT_EQ(rig.View.EditText(), name);
+    EXPECT_EQ(rig.View.Lines(), tree);
+    EXPECT_FALSE(rig.Form->Modified());
+    ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Text, refused);
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Caption, MessageCaption());
+  }
+  // Taken in another letter case, and its own text again: the one refused, the other kept.
+  second->SetText("Sign");
+  rig.Dialogs.Boxes.clear();
+  rig.View.Type("Text", "SIGN");
+  EXPECT_EQ(first->Text(), name);
+  rig.View.Type("Text", name);
+  rig.View.Type("Text", "sign2");
+  EXPECT_EQ(first->Text(), "sign2");
+  EXPECT_EQ(rig.Dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(rig.View.Lines().back(), "    sign2");
+  // Two selected: one Text for both is refused.
+  rig.Design().SelectAll();
+  ASSERT_EQ(rig.Inspector().Root(), rig.Design().Selection());
+  rig.Dialogs.Boxes.clear();
+  EXPECT_TRUE(rig.View.Type("Text", "both"));
+  EXPECT_EQ(first->Text(), "sign2");
+  EXPECT_EQ(second->Text(), "Sign");
+  EXPECT_EQ(rig.Dialogs.Boxes.size(), 1u);
 }
 
 TEST_F(EditCommands, ADoubleClickRunsTheObjectsEditorsThroughTheMainWindowsMessages) {

@@ -172,7 +172,8 @@ TEST(ComponentEditor, FileDialogsOfTheirClasses) {
   TComponentEditor componentEditor(rig.context, rig.editors, rig.doubleClick);
   auto* movie = rig.Add<model::TAVIPlayer>();
   auto* text = rig.Add<model::TStringFile>();
-  rig.dialogs.Files = {std::string("/m/a.Avi"), std::string("/t/b.Txt")};
+  const std::string clip = platform::GbkPathFromOs(std::string(MEDIA_FIXTURES) + "/raw_bgr24.avi");
+  rig.dialogs.Files = {clip, std::string("/t/b.Txt")};
   EXPECT_TRUE(rig.editors.EditFirst(movie));
   EXPECT_TRUE(rig.DoubleClick(text));
   ASSERT_EQ(rig.dialogs.FileRequests.size(), 2u);
@@ -180,8 +181,30 @@ TEST(ComponentEditor, FileDialogsOfTheirClasses) {
   EXPECT_EQ(rig.dialogs.FileRequests[0].FileName, "*.Avi");
   EXPECT_EQ(rig.dialogs.FileRequests[1].Filter, Gbk("文本文件|*.Txt"));
   EXPECT_EQ(rig.dialogs.FileRequests[1].FileName, "*.Txt");
-  EXPECT_EQ(movie->FileName(), "/m/a.Avi");
+  EXPECT_EQ(movie->FileName(), clip);
   EXPECT_EQ(text->FileName(), "/t/b.Txt");
+}
+
+// A file that does not open as a movie is refused in the picture's words, and the movie keeps
+// playing the one it has.
+TEST(ComponentEditor, AMovieKeepsItsFileWhenTheChosenOneDoesNotOpen) {
+  TRig rig;
+  std::vector<std::string> shown;
+  model::TMessageBoxHookScope boxes(
+      [&](std::string_view text, std::string_view, model::TMessageBoxIcon) { shown.emplace_back(text); });
+  TComponentEditor componentEditor(rig.context, rig.editors, rig.doubleClick);
+  auto* movie = rig.Add<model::TAVIPlayer>();
+  const std::string clip = platform::GbkPathFromOs(std::string(MEDIA_FIXTURES) + "/gs_dispose.gif");
+  movie->SetFileName(clip);
+  ASSERT_TRUE(movie->MovieOpen());
+  const std::string text = platform::GbkPathFromOs(std::string(MEDIA_FIXTURES) + "/make_movies.sh");
+  rig.dialogs.Files = {text, std::string("/no/such/movie.avi")};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(rig.editors.EditFirst(movie));
+    EXPECT_EQ(movie->FileName(), clip);
+    EXPECT_TRUE(movie->MovieOpen());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{model::BadPictureMessage(), model::BadPictureMessage()}));
 }
 
 TEST(ComponentEditor, FileDialogsStartInTheFolderOfThePropertysFile) {

@@ -241,13 +241,16 @@ TEST(ProjectForm, DeletingTheShownScreenMovesTheInspectorFirst) {
   rig.Form.DeleteScreen();
   EXPECT_EQ(rig.Form.Selected(), 0);
   EXPECT_EQ(rig.View.Editor.Root(), platform::OwnedOfClass<TLEDScreen>(*rig.Form.EditCopy())[0]);
+  // The only one left stays, selected and shown.
   rig.Form.DeleteScreen();
-  EXPECT_TRUE(rig.View.Nodes.empty());
-  EXPECT_EQ(rig.Form.Selected(), -1);
-  EXPECT_EQ(rig.View.Editor.Root(), nullptr);
-  EXPECT_EQ(rig.Form.ShadowCopy()->ComponentCount(), 0);
+  EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"控制卡0"}));
+  EXPECT_EQ(TextsOf(rig.Form.ShadowCopy()), (std::vector<std::string>{"控制卡0"}));
+  EXPECT_EQ(rig.Form.Selected(), 0);
+  EXPECT_EQ(rig.View.Editor.Root(), platform::OwnedOfClass<TLEDScreen>(*rig.Form.EditCopy())[0]);
   // Nothing selected: nothing to delete.
+  rig.Form.NodeSelected(-1);
   rig.Form.DeleteScreen();
+  EXPECT_EQ(rig.View.Nodes.size(), 1u);
   // The inspector's rows were rebuilt from a live screen each time (the address sanitizer
   // would see a freed one).
   rig.View.Editor.List().Refresh();
@@ -340,36 +343,48 @@ TEST(ProjectForm, SetAsDefaultWritesTheTemplateOfNewProjects) {
   EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"控制卡0", "第二屏"}));
 }
 
-// The dialog may delete every screen: what it then writes opens again in the dialog, and as the
-// template of new projects it gives way to the built-in default project.
-TEST(ProjectForm, AProjectWithEveryScreenDeletedOpensAgain) {
+// The dialog keeps a screen, as the main window does; a dialog left empty by a default project
+// that did not read writes nothing, and the files there stay as they were.
+TEST(ProjectForm, EveryFileTheDialogWritesOpensAgain) {
   TProjectRig rig;
   rig.WriteDefault(TwoScreens());
   rig.Form.Show();
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     rig.Form.NodeSelected(0);
     rig.Form.DeleteScreen();
   }
-  ASSERT_TRUE(rig.View.Nodes.empty());
-  rig.Dialogs.Files.push_back(rig.Gbk("none"));
+  EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"大屏"}));
+  rig.Dialogs.Files.push_back(rig.Gbk("one"));
   rig.Form.Export();
   rig.Dialogs.Answers.push_back(TMessageAnswer::Yes);
   rig.Form.SetDefault();
-  const size_t boxes = rig.Dialogs.Boxes.size();
+  for (const char* file : {"one.spj", "Default.spj"}) {
+    rig.Dialogs.Files.push_back(rig.Gbk(file));
+    rig.Form.Import();
+    EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"大屏"})) << file;
+  }
+  EXPECT_TRUE(rig.Dialogs.Boxes.size() == 1u && rig.Dialogs.Boxes[0].Buttons == TMessageButtons::YesNo);
 
-  rig.Dialogs.Files.push_back(rig.Gbk("none.spj"));
-  rig.Form.Import();
-  EXPECT_EQ(rig.Dialogs.Boxes.size(), boxes);  // no message: it is a project, without screens
-  EXPECT_TRUE(rig.View.Nodes.empty());
+  // Nothing to write: both commands say so before any dialog, and write nothing.
+  const std::string kept = rig.Dir.Read("Default.spj");
   rig.Form.Closed();
+  rig.WriteDefault("not object text at all");
   rig.Form.Show();
-  EXPECT_TRUE(rig.View.Nodes.empty());
-  EXPECT_EQ(rig.Dialogs.Boxes.size(), boxes);
-
-  test::PrepareModel();
-  model::TConstructer root(nullptr);
-  LoadDefaultProject(root, rig.Gbk("Default.spj"));
-  EXPECT_EQ(test::LayoutOf(root), (test::TLayout{1}));
+  ASSERT_TRUE(rig.View.Nodes.empty());
+  rig.Dialogs.Boxes.clear();
+  rig.Dir.Write("one.spj", kept);
+  rig.Dialogs.Files.push_back(rig.Gbk("one"));
+  rig.Dialogs.Answers.push_back(TMessageAnswer::Yes);
+  rig.Form.Export();
+  rig.Form.SetDefault();
+  ASSERT_EQ(rig.Dialogs.Boxes.size(), 2u);
+  for (const auto& box : rig.Dialogs.Boxes) {
+    EXPECT_EQ(box.Text, Utf8ToGbk("没有显示屏，无法保存，请先增加显示屏!"));
+    EXPECT_EQ(box.Caption, MessageCaption());
+  }
+  EXPECT_EQ(rig.Dialogs.Files.size(), 1u);  // no file dialog opened
+  EXPECT_EQ(rig.Dir.Read("one.spj"), kept);
+  EXPECT_EQ(rig.Dir.Read("Default.spj"), "not object text at all");
 }
 
 // ---- Sub-card dialog --------------------------------------------------------------------------
@@ -427,9 +442,15 @@ TEST(SubCards, DeleteFreesTheNodesOwnCardWhenTwoShareAText) {
   rig.Form.AddCard();
   rig.Form.AddCard();
   rig.Form.AddCard();
-  // The second is renamed to the first's text; its node follows.
+  // The inspector refuses the first's text for the second; set by other means, the second's node
+  // follows it.
   rig.Form.NodeSelected(1);
   rig.View.TypeText("子卡0");
+  EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"子卡0", "子卡1", "子卡2"}));
+  rig.Cards().SubCards()[1]->SetText(Utf8ToGbk("子卡0"));
+  rig.Form.Closed();
+  rig.Form.Show(rig.Cards());
+  rig.Form.NodeSelected(1);
   EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"子卡0", "子卡0", "子卡2"}));
   TMultiCard* second = rig.Cards().SubCards()[1];
   EXPECT_EQ(rig.View.Editor.Root(), second);

@@ -59,6 +59,49 @@ TEST(RecentFiles, AddPutsTheFileFirstWithoutDuplicateAndKeepsFour) {
   }
 }
 
+// Stored lists as earlier versions and this one write them: read, one file added, written,
+// read again (from the file, by a new start).
+TEST(RecentFiles, PathsWithCommasAndQuotesComeBackWhole) {
+  struct TCase {
+    const char* What;
+    std::string Stored;
+    std::vector<std::string> Read;
+    std::string Added, Written;
+  } cases[] = {
+      {"plain, as ever", "/p/a.fmt,/p/b.fmt", {"/p/a.fmt", "/p/b.fmt"}, "/p/x.fmt", "/p/x.fmt,/p/a.fmt,/p/b.fmt"},
+      {"a comma added", "/p/a.fmt", {"/p/a.fmt"}, "/p/a,b.fmt", "\"/p/a,b.fmt\",/p/a.fmt"},
+      {"a comma stored", "\"/p/a,b.fmt\",/p/c.fmt", {"/p/a,b.fmt", "/p/c.fmt"}, "/p/x.fmt",
+       "/p/x.fmt,\"/p/a,b.fmt\",/p/c.fmt"},
+      {"reopened, moves up", "/p/c.fmt,\"/p/a,b.fmt\"", {"/p/c.fmt", "/p/a,b.fmt"}, "/P/A,B.FMT",
+       "\"/P/A,B.FMT\",/p/c.fmt"},
+      {"commas only, four kept", "\",\",\",,\",/p/c.fmt,\"d,\",/p/e.fmt", {",", ",,", "/p/c.fmt", "d,"},
+       "/p/x.fmt", "/p/x.fmt,\",\",\",,\",/p/c.fmt"},
+      {"quotes inside", "\"/p/say \"\"hi\"\".fmt\",/p/a\"b.fmt", {"/p/say \"hi\".fmt", "/p/a\"b.fmt"}, "/p/x.fmt",
+       "/p/x.fmt,\"/p/say \"\"hi\"\".fmt\",\"/p/a\"\"b.fmt\""},
+      {"blanks at the ends", "/p/a.fmt", {"/p/a.fmt"}, " /p/b.fmt ", "\" /p/b.fmt \",/p/a.fmt"},
+      {"an unclosed quote", "\"/p/a,b.fmt", {"/p/a,b.fmt"}, "/p/x.fmt", "/p/x.fmt,\"/p/a,b.fmt\""},
+      {"GBK", Utf8ToGbk("\"/p/显示,屏.fmt\""), {Utf8ToGbk("/p/显示,屏.fmt")}, Utf8ToGbk("/p/显示.fmt"),
+       Utf8ToGbk("/p/显示.fmt,\"/p/显示,屏.fmt\"")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder dir;
+    dir.Write("Param.ini", "[Auto Save]\nFiles=" + c.Stored + "\n");
+    platform::TSettingsFile settings(dir.File("Param.ini"));
+    EXPECT_EQ(ReadRecentFiles(settings), c.Read);
+    AddRecentFile(settings, c.Added);
+    ASSERT_TRUE(settings.Save());
+    platform::TSettingsFile next(dir.File("Param.ini"));
+    EXPECT_EQ(next.ReadString("Auto Save", "Files", ""), c.Written);
+    std::vector<std::string> expected{c.Added};
+    for (const std::string& path : c.Read)
+      if (!platform::GbkSameText(path, c.Added) && expected.size() < MaxRecentFiles) expected.push_back(path);
+    EXPECT_EQ(ReadRecentFiles(next), expected);
+    // The menu opens each path whole.
+    EXPECT_EQ(RecentMenuItems(ReadRecentFiles(next)).front().Path, c.Added);
+  }
+}
+
 TEST(RecentFiles, AnEmptyCurrentFileWritesNothing) {
   TTempFolder dir;
   platform::TSettingsFile settings(dir.File("Param.ini"));

@@ -583,9 +583,10 @@ TEST_F(DoubleClicks, RunTheProgramsEditorsByClass) {
   EXPECT_EQ(program.Dialogs.FileRequests[0].Filter, TComponentEditor::PictureRequest().Filter);
   EXPECT_FALSE(program.Form().Modified());  // cancelled: nothing changed
 
-  program.Dialogs.Files = {std::string("/m/a.Avi")};
+  const std::string clip = std::string(MEDIA_FIXTURES) + "/raw_bgr24.avi";
+  program.Dialogs.Files = {clip};
   doubleClick(70);
-  EXPECT_EQ(movie->FileName(), "/m/a.Avi");
+  EXPECT_EQ(movie->FileName(), clip);
   EXPECT_TRUE(program.Form().Modified());
   EXPECT_EQ(Commands().Inspector()->Root(), movie);
 
@@ -700,10 +701,11 @@ TEST(MainWindow, TheInspectorsButtonOpensTheRegisteredEditor) {
   EXPECT_EQ(program.Dialogs.FileRequests[0].Filter, platform::Utf8ToGbk("动画文件|*.Avi"));
   EXPECT_FALSE(program.Form().Modified());
 
-  program.Dialogs.Files = {std::string("/m/b.Avi")};
+  const std::string clip = std::string(MEDIA_FIXTURES) + "/video1.avi";
+  program.Dialogs.Files = {clip};
   inspector->ButtonClick();
-  EXPECT_EQ(movie->FileName(), "/m/b.Avi");
-  EXPECT_EQ(inspector->List().Items(row)->ValueText, "/m/b.Avi");
+  EXPECT_EQ(movie->FileName(), clip);
+  EXPECT_EQ(inspector->List().Items(row)->ValueText, clip);
   EXPECT_TRUE(program.Form().Modified());
 }
 

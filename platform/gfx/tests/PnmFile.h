@@ -21,10 +21,9 @@ inline std::vector<uint8_t> ReadFixture(const std::string& name) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A P6 (colour) or P5 (grey) file with maxval 255, as a 24-bit bitmap.
-inline TBitmap ReadPnm(const std::string& name) {
-  std::vector<uint8_t> data = ReadFixture(name);
-  size_t pos = 0;
+// The P6 (colour) or P5 (grey) image with maxval 255 that starts at `pos` of `data`, as a 24-bit
+// bitmap; `pos` moves past it.
+inline TBitmap ParsePnm(const std::vector<uint8_t>& data, size_t& pos, const std::string& name) {
   auto token = [&]() {
     std::string t;
     while (pos < data.size()) {
@@ -53,7 +52,23 @@ inline TBitmap ReadPnm(const std::string& name) {
       const uint8_t* p = &data[pos + (size_t(y) * width + x) * channels];
       b.SetPixel(x, y, channels == 3 ? RGB(p[0], p[1], p[2]) : RGB(p[0], p[0], p[0]));
     }
+  pos += size_t(width) * height * channels;
   return b;
+}
+
+// A P6 (colour) or P5 (grey) file with maxval 255, as a 24-bit bitmap.
+inline TBitmap ReadPnm(const std::string& name) {
+  size_t pos = 0;
+  return ParsePnm(ReadFixture(name), pos, name);
+}
+
+// A file of such images one after another (an animation's frames, as ppmtoppm joins them).
+inline std::vector<TBitmap> ReadPnmImages(const std::string& name) {
+  const std::vector<uint8_t> data = ReadFixture(name);
+  std::vector<TBitmap> images;
+  size_t pos = 0;
+  while (pos < data.size()) images.push_back(ParsePnm(data, pos, name));
+  return images;
 }
 
 // Empty when the two bitmaps show the same colours; otherwise where and how they differ.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/AtomicFile.h"
+#include "platform/gfx/tests/PnmFile.h"
 #include "platform/media/tests/AviWriter.h"
 
 using namespace platform;
@@ -208,11 +209,69 @@ TEST(VideoReader, AMovieWithAWholeHeaderAndNoWholeFrameHasNoFrames) {
   EXPECT_FALSE(reader.ReadFrame(0, frame));
 }
 
-TEST(VideoReader, ReadsLocalAviFilesOnly) {
+// An animated GIF (made by gifsicle) plays frame by frame as ImageMagick composes it after each
+// frame; where a frame's disposal restores the background, the GIF's background colour (the
+// global table's entry at the header's index) stands where ImageMagick leaves the frame
+// transparent, its (10, 20, 30) here. The movie starts again at frame 0; each frame comes once
+// however often the file says to play it (gs_loop.gif: two frames, five times).
+TEST(VideoReader, AnimatedGifsPlayTheirFrames) {
+  const std::vector<TBitmap> expected = gfxtest::ReadPnmImages("gs_dispose_coalesced.ppm");
+  ASSERT_EQ(expected.size(), 5u);
+  std::string gif;
+  ASSERT_TRUE(ReadWholeFile(Fixture("gs_dispose.gif"), gif));
+  ASSERT_GT(gif.size(), 16 + 3 * size_t(uint8_t(gif[11])));
+  const uint8_t* entry = reinterpret_cast<const uint8_t*>(gif.data()) + 13 + 3 * uint8_t(gif[11]);
+  const TColor background = RGB(entry[0], entry[1], entry[2]);
+  TVideoReader reader;
+  ASSERT_TRUE(reader.Open(Fixture("gs_dispose.gif")));
+  EXPECT_EQ(reader.Width(), 20);
+  EXPECT_EQ(reader.Height(), 14);
+  EXPECT_EQ(reader.FrameCount(), 5);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t n = 0; n < expected.size(); ++n) {
+      SCOPED_TRACE("pass " + std::to_string(pass) + ", frame " + std::to_string(n));
+      TBitmap frame, shown = expected[n];
+      ASSERT_TRUE(reader.ReadFrame(int64_t(n), frame));
+      for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x)
+          if (shown.GetPixel(x, y) == RGB(10, 20, 30)) shown.SetPixel(x, y, background);
+      EXPECT_EQ(gfxtest::PixelDifference(frame, shown), "");
+    }
+    TBitmap frame;
+    EXPECT_FALSE(reader.ReadFrame(5, frame));
+  }
+  TVideoReader loop;
+  ASSERT_TRUE(loop.Open(Fixture("gs_loop.gif")));
+  EXPECT_EQ(loop.FrameCount(), 2);
+  TBitmap frame;
+  EXPECT_TRUE(loop.ReadFrame(1, frame));
+  EXPECT_FALSE(loop.ReadFrame(2, frame));
+}
+
+// A GIF's transparent pixels are black, as the picture object shows them: giftopnm's picture
+// with the transparent colour (white, in this file) made black.
+TEST(VideoReader, TransparentGifPixelsAreBlack) {
+  TBitmap shown = gfxtest::ReadPnm("gs_transparent.ppm");
+  int white = 0;
+  for (int y = 0; y < shown.Height(); ++y)
+    for (int x = 0; x < shown.Width(); ++x)
+      if (shown.GetPixel(x, y) == RGB(255, 255, 255)) {
+        shown.SetPixel(x, y, RGB(0, 0, 0));
+        ++white;
+      }
+  ASSERT_GT(white, 0);
+  TVideoReader reader;
+  ASSERT_TRUE(reader.Open(Fixture("gs_transparent.gif")));
+  TBitmap frame;
+  ASSERT_TRUE(reader.ReadFrame(0, frame));
+  EXPECT_EQ(gfxtest::PixelDifference(frame, shown), "");
+}
+
+TEST(VideoReader, ReadsLocalAviAndGifFilesOnly) {
   TTempDir dir;
   ASSERT_TRUE(dir.Ok());
-  // A live playlist and a list of files, both pointing at a server; and a movie that is not an
-  // AVI. None may open, and none may keep the reader waiting.
+  // A live playlist and a list of files, both pointing at a server; and a movie that is neither
+  // an AVI nor a GIF. None may open, and none may keep the reader waiting.
   const std::string hls = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n";
   const std::string concat = "ffconcat version 1.0\nfile 'http://127.0.0.1:9/a.avi'\n";
   std::string y4m = "YUV4MPEG2 W2 H2 F25:1 Ip A1:1 C444\nFRAME\n";
