@@ -373,7 +373,10 @@ TEST(OnLineTransfer, PullsTheRemoteServerEveryPeriodWithAndWithoutReports) {
     }
     ASSERT_LT(NowMs() - arrivals.front(), kPatienceMs);
   }
-  for (size_t i = 1; i < arrivals.size(); ++i) EXPECT_GE(arrivals[i] - arrivals[i - 1], 50) << i;
+  // Arrival times carry this thread's scheduling: a pull read late makes the next gap short,
+  // so one gap may shrink, but a pull per report (10 ms) may not, and the pace holds overall.
+  for (size_t i = 1; i < arrivals.size(); ++i) EXPECT_GE(arrivals[i] - arrivals[i - 1], 30) << i;
+  EXPECT_GE(arrivals.back() - arrivals.front(), 7 * 50);
   EXPECT_LT(arrivals.back() - arrivals.front(), 7 * 60 * 4);
 }
 
