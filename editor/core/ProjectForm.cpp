@@ -48,6 +48,7 @@ void TListForm::Rebuild() {
   nodes_.clear();
   for (TComponent* item : Items()) nodes_.push_back({TextOf(*item), ImageIndexOf(*item), IdentityOf(*item)});
   view_.SetNodes(nodes_);
+  view_.SetDeleteEnabled(DeleteEnabled());
   if (selected_ >= int(nodes_.size())) selected_ = -1;
   view_.SelectNode(selected_);
 }
@@ -69,6 +70,7 @@ void TListForm::ClearNodes() {
   nodes_.clear();
   selected_ = -1;
   view_.SetNodes(nodes_);
+  view_.SetDeleteEnabled(DeleteEnabled());
 }
 
 TComponent* TListForm::ItemOf(int index) const {

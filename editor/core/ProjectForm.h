@@ -45,6 +45,8 @@ class TListFormView {
   // The dialog's inspector.
   virtual TPropertyEditor& Inspector() = 0;
   virtual void Close() = 0;
+  // The delete button: off where a delete would do nothing (the project's last screen).
+  virtual void SetDeleteEnabled(bool enabled) = 0;
 };
 
 class TMultiCardView : public TListFormView {
@@ -74,6 +76,8 @@ class TListForm {
   virtual std::string TextOf(const platform::TComponent& item) const = 0;
   virtual uint64_t IdentityOf(const platform::TComponent& item) const = 0;
   virtual int ImageIndexOf(const platform::TComponent& item) const = 0;
+  // Whether a node may be deleted now.
+  virtual bool DeleteEnabled() const { return true; }
 
   // The nodes anew from the components, the selection kept where it still is a node.
   void Rebuild();
@@ -130,6 +134,7 @@ class TProjectForm : public TListForm {
   std::string TextOf(const platform::TComponent& item) const override;
   uint64_t IdentityOf(const platform::TComponent& item) const override;
   int ImageIndexOf(const platform::TComponent&) const override { return ScreenImageIndex; }
+  bool DeleteEnabled() const override { return nodes_.size() > 1; }
 
  private:
   void InspectorChanged(platform::TObject* sender);

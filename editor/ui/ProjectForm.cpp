@@ -97,6 +97,11 @@ void TListFormBase::SetAddEnabled(bool enabled) {
   if (!buttons_.empty()) buttons_.front()->setEnabled(enabled);
 }
 
+// Both dialogs' delete button comes second.
+void TListFormBase::SetDeleteEnabled(bool enabled) {
+  if (buttons_.size() > 1) buttons_[1]->setEnabled(enabled);
+}
+
 // ---- Project dialog ---------------------------------------------------------------------------
 
 TProjectFormView::TProjectFormView(TDialogs& dialogs, std::string programDir, QWidget* parent)

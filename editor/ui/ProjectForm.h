@@ -40,6 +40,7 @@ class TListFormBase : public QDialog, protected TMultiCardView {
   void SelectNode(int index) override;
   TPropertyEditor& Inspector() override;
   void SetAddEnabled(bool enabled) override;
+  void SetDeleteEnabled(bool enabled) override;
 
   std::vector<QPushButton*> buttons_;
 

@@ -88,6 +88,7 @@ class TListView : public editor::TListFormView {
   void SelectNode(int) override {}
   editor::TPropertyEditor& Inspector() override { return Editor; }
   void Close() override {}
+  void SetDeleteEnabled(bool) override {}
 
   editor::test::TFakeInspectorWindow Window;
   editor::test::TFakeDialogs InspectorDialogs;

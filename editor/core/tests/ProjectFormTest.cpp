@@ -59,6 +59,7 @@ class TFakeListView : public TMultiCardView {
   TPropertyEditor& Inspector() override { return Editor; }
   void Close() override { ++Closes; }
   void SetAddEnabled(bool enabled) override { AddEnabled = enabled; }
+  void SetDeleteEnabled(bool enabled) override { DeleteEnabled = enabled; }
 
   std::vector<std::string> Texts() const {
     std::vector<std::string> texts;
@@ -86,6 +87,7 @@ class TFakeListView : public TMultiCardView {
   int Selected = -2;
   int Closes = 0;
   bool AddEnabled = false;
+  bool DeleteEnabled = false;
 };
 
 // Object text of the components `holder` owns.
@@ -238,10 +240,12 @@ TEST(ProjectForm, DeletingTheShownScreenMovesTheInspectorFirst) {
   EXPECT_EQ(rig.Form.Selected(), 1);
   EXPECT_EQ(rig.View.Selected, 1);
   EXPECT_EQ(rig.View.Editor.Root(), platform::OwnedOfClass<TLEDScreen>(*rig.Form.EditCopy())[1]);
+  EXPECT_TRUE(rig.View.DeleteEnabled);
   rig.Form.DeleteScreen();
   EXPECT_EQ(rig.Form.Selected(), 0);
   EXPECT_EQ(rig.View.Editor.Root(), platform::OwnedOfClass<TLEDScreen>(*rig.Form.EditCopy())[0]);
-  // The only one left stays, selected and shown.
+  // The only one left stays, selected and shown, and its delete button says so.
+  EXPECT_FALSE(rig.View.DeleteEnabled);
   rig.Form.DeleteScreen();
   EXPECT_EQ(rig.View.Texts(), (std::vector<std::string>{"控制卡0"}));
   EXPECT_EQ(TextsOf(rig.Form.ShadowCopy()), (std::vector<std::string>{"控制卡0"}));

@@ -402,8 +402,13 @@ TEST(ProjectDialogs, TheProjectDialogMakesTheDefaultProject) {
   program.Dialogs.Answers.push_back(TMessageAnswer::Yes);
   program.Play["ProjectForm"] = [](QDialog& dialog) {
     auto& project = static_cast<TProjectFormView&>(dialog);
+    // A project keeps its last screen: its delete button is off until there are two.
+    QPushButton* del = project.ButtonNamed("DeleteButton");
+    EXPECT_FALSE(del->isEnabled());
     QTest::mouseClick(project.ButtonNamed("AddButton"), Qt::LeftButton);
+    EXPECT_FALSE(del->isEnabled());
     QTest::mouseClick(project.ButtonNamed("AddButton"), Qt::LeftButton);
+    EXPECT_TRUE(del->isEnabled());
     EXPECT_EQ(project.List()->topLevelItemCount(), 2);
     EXPECT_EQ(project.List()->topLevelItem(1)->text(0), U("控制卡1"));
     QTest::mouseClick(project.ButtonNamed("DefaultButton"), Qt::LeftButton);
