@@ -66,12 +66,15 @@ TEST(ChildProcess, HandsOverDescriptorsUnderTheirNewNumbers) {
   TChildProcess child;
   TSpawnOptions options;
   options.Descriptors = {{fds[1], 3}};
-  ASSERT_TRUE(
-      child.Start({"sh", "-c", "echo passed >&3; { echo never >&4; } 2>/dev/null"}, options));
+  // The pipe's own numbers stay behind (close-on-exec); probing a fixed number instead would
+  // also see a descriptor the test runner left open to this process.
+  const std::string behind = std::to_string(fds[1] != 3 ? fds[1] : fds[0]);
+  ASSERT_TRUE(child.Start(
+      {"sh", "-c", "echo passed >&3; [ -e /proc/$$/fd/" + behind + " ]"}, options));
   ::close(fds[1]);
   EXPECT_EQ(ReadAll(fds[0]), "passed\n");
   ::close(fds[0]);
-  EXPECT_NE(child.Reap(), 0);  // descriptor 4 is not open in the child
+  EXPECT_NE(child.Reap(), 0);  // the pipe is open in the child only as descriptor 3
 }
 
 TEST(ChildProcess, IgnoredSignalsAreDefaultsInTheChild) {
