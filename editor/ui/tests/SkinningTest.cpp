@@ -153,6 +153,18 @@ TEST(SkinnedWindows, EveryWindowHoldsOneFrameAndTheSkinsControls) {
   EXPECT_EQ(main.SkinFrame()->TitleBar()->Caption(), main.windowTitle());
 }
 
+// The controls of class T in every skinned window shown, each with its window.
+template <class T>
+std::vector<std::pair<QWidget*, T*>> ControlsOfShownWindows() {
+  std::vector<std::pair<QWidget*, T*>> controls;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (PlainWindow(window) || !window->isVisible()) continue;
+    for (T* control : window->findChildren<T*>())
+      if (control->window() == window) controls.emplace_back(window, control);
+  }
+  return controls;
+}
+
 // Every combo box of every window drops its list right under the box (or right above it where
 // the screen has no room below), at the box's left edge and at least as wide.
 TEST(SkinnedWindows, EveryDropDownListOpensUnderItsBox) {
@@ -160,31 +172,65 @@ TEST(SkinnedWindows, EveryDropDownListOpensUnderItsBox) {
   ASSERT_TRUE(program.Start());
   ShowEveryWindow(program);
   int checked = 0;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (PlainWindow(window) || !window->isVisible()) continue;
-    for (QComboBox* box : window->findChildren<QComboBox*>()) {
-      if (box->window() != window || box->count() == 0) continue;
-      SCOPED_TRACE(window->objectName().toStdString() + " " + box->objectName().toStdString());
-      // The pages of tab controls bring the box into view.
-      for (QWidget* w = box; w && w != window; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<skin::TskTabSheet*>(w); sheet && sheet->PageControl())
-          sheet->PageControl()->SetActivePage(sheet);
-      box->show();  // an in-place picker shows over its cell when one is clicked
-      ASSERT_TRUE(box->isVisible());
-      box->showPopup();
-      QWidget* list = box->view()->window();
-      ASSERT_TRUE(list->isVisible());
-      const QRect at(box->mapToGlobal(QPoint(0, 0)), box->size());
-      const QRect dropped = list->geometry();
-      EXPECT_EQ(dropped.left(), at.left());
-      EXPECT_GE(dropped.width(), at.width());
-      EXPECT_TRUE(dropped.top() == at.bottom() + 1 || dropped.bottom() == at.top() - 1)
-          << "box " << at.top() << ".." << at.bottom() << ", list " << dropped.top() << ".." << dropped.bottom();
-      box->hidePopup();
-      ++checked;
-    }
+  for (auto [window, box] : ControlsOfShownWindows<QComboBox>()) {
+    if (box->count() == 0) continue;
+    SCOPED_TRACE(window->objectName().toStdString() + " " + box->objectName().toStdString());
+    // The pages of tab controls bring the box into view.
+    for (QWidget* w = box; w && w != window; w = w->parentWidget())
+      if (auto* sheet = qobject_cast<skin::TskTabSheet*>(w); sheet && sheet->PageControl())
+        sheet->PageControl()->SetActivePage(sheet);
+    box->show();  // an in-place picker shows over its cell when one is clicked
+    ASSERT_TRUE(box->isVisible());
+    box->showPopup();
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    const QRect at(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QRect dropped = list->geometry();
+    EXPECT_EQ(dropped.left(), at.left());
+    EXPECT_GE(dropped.width(), at.width());
+    EXPECT_TRUE(dropped.top() == at.bottom() + 1 || dropped.bottom() == at.top() - 1)
+        << "box " << at.top() << ".." << at.bottom() << ", list " << dropped.top() << ".." << dropped.bottom();
+    box->hidePopup();
+    ++checked;
   }
   EXPECT_GE(checked, 12);  // the card dialog's seven, the table editor's, the schedules'...
+}
+
+// Every button of every window that shows its focus with a bold caption has room for it: the
+// focused caption's ink keeps inside the margin a focus rectangle would leave, as the plain
+// caption's does.
+TEST(SkinnedWindows, EveryFocusedCaptionKeepsInsideItsButton) {
+  TProgram program;
+  ASSERT_TRUE(program.Start());
+  ShowEveryWindow(program);
+  int checked = 0;
+  for (auto [window, button] : ControlsOfShownWindows<skin::TskButton>()) {
+    if (!button->isVisible() || !button->isEnabled() || button->text().trimmed().isEmpty() ||
+        !button->Glyph().Empty() || (button->UIStyle() != skin::MacOS && button->UIStyle() != skin::BlueGlass))
+      continue;
+    SCOPED_TRACE(window->objectName().toStdString() + " " + button->text().toStdString());
+    // The same button without its caption, for the ground.
+    skin::TskButton bare(button->parentWidget());
+    bare.SetUIStyle(button->UIStyle());
+    bare.setGeometry(button->geometry());
+    bare.SetCaption(QStringLiteral(" "));
+    const platform::TBitmap ground = bare.PaintBitmap();
+    // At once, with no event between: the card dialog's link attempts show its progress window
+    // in their own time.
+    QApplication::setActiveWindow(window);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    const platform::TBitmap focused = button->PaintBitmap();
+    int first = focused.Width(), end = 0;
+    for (int y = 0; y < focused.Height(); ++y)
+      for (int x = 0; x < focused.Width(); ++x)
+        if (focused.GetPixel(x, y) != ground.GetPixel(x, y)) first = std::min(first, x), end = std::max(end, x + 1);
+    const int margin = button->FocusedRectMargin + 1;
+    EXPECT_GE(first, margin);
+    EXPECT_LE(end, button->width() - margin);
+    ++checked;
+  }
+  EXPECT_GE(checked, 40);
 }
 
 // Where the title bar's caption ink ends (-1: none): its pixels in the caption's colour left of
