@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -30,6 +31,7 @@
 #include "editor/ui/Notifier.h"
 #include "editor/ui/ParamSet.h"
 #include "editor/ui/PreView.h"
+#include "editor/ui/QtDialogs.h"
 #include "editor/ui/TableEditor.h"
 #include "editor/ui/PropertyEditor.h"
 #include "editor/ui/tests/Program.h"
@@ -47,6 +49,7 @@
 #include "skin/SkinMenu.h"
 #include "skin/SkinPageControl.h"
 #include "skin/SkinPublic.h"
+#include "skin/SkinTitleBar.h"
 #include "skin/SkinToolBar.h"
 #include "skin/frmPopup.h"
 
@@ -577,6 +580,72 @@ TEST(SkinnedWindows, EachWindowLooksAsItsReference) {
   };
   preview.Execute(program.Dialogs.Previews[0]);
   EXPECT_TRUE(shown);
+}
+
+// Every message box is one of the program's dialogs: the skin's frame in place of a window
+// manager's (whose title bar would offer minimise and maximise, and name the program where the
+// title is empty), its title ("提示信息" where it is given none) and only the close button. Enter
+// gives the first answer, Escape the box's escape answer. The card's questions come the same way.
+TEST(SkinnedWindows, MessageBoxesHaveTheirTitleAndADialogFrame) {
+  TQtDialogs dialogs;
+  struct TCase {
+    const char* Caption;
+    TMessageButtons Buttons;
+    Qt::Key Key;
+    TMessageAnswer Answer;
+    const char* Title;
+  } cases[] = {
+      {"", TMessageButtons::YesNoCancel, Qt::Key_Return, TMessageAnswer::Yes, "提示信息"},
+      {"", TMessageButtons::YesNoCancel, Qt::Key_Escape, TMessageAnswer::Cancel, "提示信息"},
+      {"提示", TMessageButtons::Ok, Qt::Key_Escape, TMessageAnswer::Ok, "提示"},
+      {"错误信息", TMessageButtons::YesNo, Qt::Key_Escape, TMessageAnswer::No, "错误信息"},
+      {"提示信息", TMessageButtons::OkCancel, Qt::Key_Return, TMessageAnswer::Ok, "提示信息"},
+  };
+  auto check = [](QDialog& box, const char* title) {
+    box.show();
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8(title));
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    auto* frame = box.findChild<skin::TskForm*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->TitleBar()->Caption(), QString::fromUtf8(title));
+    std::set<skin::TskTitleBarBtnType> shown;
+    skin::TskTitleBarButtons& buttons = frame->TitleBarButtons();
+    for (int i = 0; i < buttons.Count(); ++i)
+      if (buttons[i].Visible) shown.insert(buttons[i].ButtonType());
+    EXPECT_EQ(shown, (std::set<skin::TskTitleBarBtnType>{skin::skControlBox, skin::skClose}));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Caption) + " " + std::to_string(int(c.Key)));
+    int runs = 0;
+    dialogs.RunModal = [&](QDialog& box) {
+      ++runs;
+      check(box, c.Title);
+      QTest::keyClick(&box, c.Key);
+      EXPECT_FALSE(box.isVisible());
+    };
+    EXPECT_EQ(dialogs.MessageBox(platform::Utf8ToGbk("内容已经更改，是否保存？"), platform::Utf8ToGbk(c.Caption),
+                                 TMessageIcon::Question, c.Buttons),
+              c.Answer);
+    EXPECT_EQ(runs, 1);
+  }
+
+  TQtCardPrompts prompts(dialogs);
+  dialogs.RunModal = [&](QDialog& box) {
+    check(box, "读取");
+    QTest::keyClick(&box, Qt::Key_Return);
+  };
+  EXPECT_TRUE(prompts.AskYesNo(platform::Utf8ToGbk("读取"), platform::Utf8ToGbk("是否保存？")));
+
+  // As it looks: a warning of two lines.
+  dialogs.RunModal = [&](QDialog& box) {
+    box.show();
+    shots::SetActive(box, true);
+    shots::Expect(box, "message-box");
+    box.reject();
+  };
+  EXPECT_EQ(dialogs.MessageBox(platform::Utf8ToGbk("无法保存文件 \"a.fmt\"\r\n磁盘已满"), MessageCaption(),
+                               TMessageIcon::Warning, TMessageButtons::YesNoCancel),
+            TMessageAnswer::Cancel);
 }
 
 }  // namespace
