@@ -448,6 +448,7 @@ bool TCorvane::Start() {
     if (TAboutForm* about = AboutForm()) {
       about->show();
       about->raise();
+      about->activateWindow();  // its keys close it
     }
   });
 
