@@ -4,8 +4,12 @@
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <span>
+#include <vector>
 
 #include "platform/base/GbkText.h"
+#include "platform/gfx/FontEngine.h"
+#include "platform/gfx/TextLayout.h"
 #include "skin/SkinMenu.h"
 #include "skin/SkinPublic.h"
 
@@ -29,6 +33,62 @@ void DrawLine(TCanvas& c, const std::string& text, TRect r, unsigned flags, bool
   }
   c.Font.Color = ColorToRGB(color);
   c.DrawText(text, r, flags);
+}
+
+// Columns of a glyph that hold ink, relative to the pen: [Left, Right); Left = Right for none.
+struct TInkSpan {
+  int Left = 0, Right = 0;
+};
+
+TInkSpan InkSpan(TRealizedFont& font, char32_t code) {
+  const std::shared_ptr<const TGlyphImage> g = font.Glyph(code);
+  TInkSpan span{g->Width, 0};
+  for (int y = 0; y < g->Height; ++y)
+    for (int x = 0; x < g->Width; ++x)
+      if (g->Ink[size_t(y) * size_t(g->Width) + size_t(x)]) span.Left = std::min(span.Left, x), span.Right = std::max(span.Right, x + 1);
+  if (span.Right <= span.Left) return {};
+  return {g->Left + span.Left, g->Left + span.Right};
+}
+
+// A bold caption on one line, centred in `r` on the width it is drawn at, when it fits in
+// `room`: where bold is too wide, the advance emboldening adds is given up between characters
+// that still keep a blank column apart. False, drawing nothing, when it still does not fit:
+// the caption is then drawn plain, and only a caption too wide even so is cut at the edges.
+bool DrawBoldLine(TCanvas& c, const std::string& text, const TRect& r, int room, TColor color) {
+  TFontDescription bold = c.Font;
+  bold.Style |= FontStyleBit(fsBold);
+  bold.Color = ColorToRGB(color);
+  TFontDescription plain = bold;
+  plain.Style &= ~FontStyleBit(fsBold);
+  const std::shared_ptr<TRealizedFont> font = RealizeFont(bold), plainFont = RealizeFont(plain);
+  TTextLayout laid = LayoutText(*font, text, 0, DT_SINGLELINE);
+  if (laid.Lines.empty()) return true;
+  const TLaidLine& line = laid.Lines.front();
+  const std::span<TLaidChar> chars = std::span(laid.Chars).subspan(line.First, line.Last - line.First);
+  const size_t n = chars.size();
+  std::vector<TInkSpan> ink(n);
+  for (size_t i = 0; i < n; ++i) ink[i] = InkSpan(*font, chars[i].Char.Code);
+  // Blank columns between a character's ink and the next one's (the caption's end for the
+  // last); a character without ink leaves its whole advance.
+  auto gapAfter = [&](size_t i) {
+    const int next = i + 1 < n && ink[i + 1].Right > ink[i + 1].Left ? ink[i + 1].Left : 0;
+    return chars[i].Advance - ink[i].Right + next;
+  };
+  int width = line.Width;
+  while (width > room) {
+    size_t pick = n;  // the widest gap that has an added advance to give
+    for (size_t i = 0; i < n; ++i)
+      if (chars[i].Advance > plainFont->Advance(chars[i].Char.Code) && gapAfter(i) >= 2 &&
+          (pick == n || gapAfter(i) > gapAfter(pick)))
+        pick = i;
+    if (pick == n) return false;
+    --chars[pick].Advance;
+    --width;
+  }
+  const int x = r.Left + (r.Width() - width) / 2;
+  const int y = r.Top + (r.Height() - laid.LineHeight) / 2;
+  c.DrawChars(*font, bold, chars, x, y + font->Metrics().Ascent);
+  return true;
 }
 
 }  // namespace
@@ -130,9 +190,10 @@ void TskCustomButton::DrawPicture(TCanvas& c, const TBitmap& picture) {
 
 void TskCustomButton::DrawCaption(TCanvas& c, const std::string& text) {
   c.Font = font_;
-  if (boldOnce_) c.Font.Style |= FontStyleBit(fsBold);
   TRect r{0, 0, width(), height()};
   if (Pressed()) r = r.Offset(1, 1);
+  // A caption shown bold for the focus keeps inside where the focus rectangle would be.
+  if (boldOnce_ && isEnabled() && DrawBoldLine(c, text, r, width() - 2 * (FocusedRectMargin + 1), font_.Color)) return;
   DrawLine(c, text, r, DT_SINGLELINE | DT_CENTER | DT_VCENTER, isEnabled(), font_.Color);
 }
 
@@ -256,6 +317,7 @@ void TskButton::StyleChanged(const TThemeSource& source) {
   for (int i = 0; i < 3; ++i) frames_[i] = source.Image(tiButtonImage, i + 1, 3);
   SetTransparent(source.Bool(tiButtonTransparentBool));
   if (AutoSize()) AdjustSizeToSkin();
+  updateGeometry();  // the caption may be shown bold now, or no longer
 }
 
 void TskButton::AdjustSizeToSkin() {
@@ -285,16 +347,24 @@ void TskButton::DrawPicture(TCanvas& c, const TBitmap& picture) {
 }
 
 void TskButton::DrawFocus(TCanvas& c) {
-  if (UIStyle() == MacOS || UIStyle() == BlueGlass) BoldCaptionOnce();
+  if (FocusShownBold()) BoldCaptionOnce();
   else TskCustomButton::DrawFocus(c);
+}
+
+QSize TskButton::sizeHint() const {
+  QSize hint = TskCustomButton::sizeHint();
+  if (!FocusShownBold() || !glyph_.Empty()) return hint;
+  TFontDescription bold = Font();
+  bold.Style |= FontStyleBit(fsBold);
+  const int caption = LayoutText(*RealizeFont(bold), CaptionGbk(), 0, DT_SINGLELINE).Width;
+  hint.setWidth(std::max(hint.width(), caption + 2 * (FocusedRectMargin + 1)));
+  return hint;
 }
 
 void TskButton::DrawCaption(TCanvas& c, const std::string& text) {
   if (glyph_.Empty()) return TskCustomButton::DrawCaption(c, text);
   c.Font = Font();
-  if (UIStyle() == MacOS || UIStyle() == BlueGlass) {
-    if (hasFocus() && TabStop()) c.Font.Style |= FontStyleBit(fsBold);
-  }
+  if (FocusShownBold() && hasFocus() && TabStop()) c.Font.Style |= FontStyleBit(fsBold);
   TRect measure{0, 0, 0, 0};
   c.DrawText(text, measure, DT_SINGLELINE | DT_CALCRECT);
   const int tw = measure.Width(), th = measure.Height();

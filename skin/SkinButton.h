@@ -79,7 +79,10 @@ class TskCustomButton : public QPushButton {
  protected:
   // Overridable steps, in the order the base adds them.
   virtual void AdjustSizeToSkin() {}
-  virtual void FontChanged() { update(); }
+  virtual void FontChanged() {
+    updateGeometry();
+    update();
+  }
   virtual void TransparencyChanged() { update(); }
   virtual void DrawPicture(platform::TCanvas& canvas, const TBitmap& picture);
   virtual void DrawCaption(platform::TCanvas& canvas, const std::string& text);
@@ -143,8 +146,13 @@ class TskButton : public TskCustomButton, public TSkinnable {
   void SetSpacing(int spacing);
   int ResHandle() const { return 0; }
   void SetResHandle(int) {}
+  // Wide enough for the caption in bold where the style shows the focus that way, so the
+  // focused caption keeps inside the button as the plain one does.
+  QSize sizeHint() const override;
 
  protected:
+  // MacOS and BlueGlass show the focus with a bold caption, the others with a dotted rectangle.
+  bool FocusShownBold() const { return UIStyle() == MacOS || UIStyle() == BlueGlass; }
   void StyleChanged(const TThemeSource& source) override;
   void AdjustSizeToSkin() override;
   void DrawPicture(platform::TCanvas& canvas, const TBitmap& picture) override;

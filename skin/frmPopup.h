@@ -6,12 +6,22 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/base/Timer.h"
 #include "platform/gfx/FontDescription.h"
 #include "skin/SkinPublic.h"
 
 namespace skin {
+
+// The lines (GBK) the notice shows `gbk` in, in `font` for a box `width` pixels wide. They
+// break at line ends and where the text stops fitting, between Chinese characters or after a
+// blank, as word-wrapped text does anywhere, but never leave one character alone on a
+// paragraph's last line (the phrase before it goes down with it where the line keeps half the
+// box, else the character before it) nor start a line with a closing mark such as "，".
+std::vector<std::string> NoticeTextLines(const platform::TFontDescription& font, std::string_view gbk, int width);
 
 class TfrmPopupForm : public QWidget {
   Q_OBJECT
@@ -52,6 +62,8 @@ class TfrmPopupForm : public QWidget {
 
   // The whole window as it paints (content top first at any height).
   TBitmap PaintBitmap() const;
+  // The lines the text shows in (NoticeTextLines in its box).
+  std::vector<std::string> TextLines() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

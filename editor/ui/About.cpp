@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -100,6 +101,18 @@ void TAboutForm::ShowAsSplash() {
   repaint();
   // What was painted goes out to the window system now.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      close();
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {

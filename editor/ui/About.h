@@ -1,6 +1,6 @@
 #pragma once
 // `AboutForm`: the About box, also the splash of start-up. It is not modal; a click on its
-// picture or a close request closes it.
+// picture, Escape, Enter or a close request closes it.
 #include <QWidget>
 
 namespace editor::ui {
@@ -19,6 +19,7 @@ class TAboutForm : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* picture_;

@@ -139,6 +139,7 @@ TCorvane::TCorvane(TStartupOptions options) : options_(std::move(options)) {
   }
   if (!options_.CardPrompts) {
     qtCardPrompts_ = std::make_unique<TQtCardPrompts>(*options_.Dialogs);
+    qtCardPrompts_->RunModal = options_.RunModal;
     options_.CardPrompts = qtCardPrompts_.get();
   }
   options_.Main.CardPrompts = options_.CardPrompts;
@@ -447,6 +448,7 @@ bool TCorvane::Start() {
     if (TAboutForm* about = AboutForm()) {
       about->show();
       about->raise();
+      about->activateWindow();  // its keys close it
     }
   });
 

@@ -176,6 +176,7 @@ TBrightSetForm::TBrightSetForm(QWidget* parent) : QDialog(parent) {
   auto* buttons = new QHBoxLayout;
   auto* adjust = NewButton(U("调  节"), this);
   adjust->setObjectName("AdjustButton");
+  adjust->setDefault(true);  // Enter after typing a level applies it
   auto* read = NewButton(U("读  取"), this);
   read->setObjectName("ReadButton");
   auto* back = NewButton(U("返  回"), this);

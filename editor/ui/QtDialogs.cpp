@@ -5,19 +5,23 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMimeData>
+#include <QTreeView>
+#include <algorithm>
 
 #include "editor/core/SystemPassword.h"
 #include "editor/ui/DateTimeInput.h"
+#include "editor/ui/MessageForm.h"
 #include "editor/ui/PreView.h"
 #include "editor/ui/ProjectForm.h"
 #include "editor/ui/QtText.h"
 #include "editor/ui/SystemPassword.h"
 #include "editor/ui/TextInput.h"
 #include "platform/base/AppPaths.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/FilePath.h"
 
 namespace editor::ui {
@@ -27,32 +31,9 @@ TQtDialogs::TQtDialogs(std::string programDir)
 
 TMessageAnswer TQtDialogs::MessageBox(std::string_view text, std::string_view caption, TMessageIcon icon,
                                       TMessageButtons buttons) {
-  QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
-  switch (icon) {
-    case TMessageIcon::None: qtIcon = QMessageBox::NoIcon; break;
-    case TMessageIcon::Information: qtIcon = QMessageBox::Information; break;
-    case TMessageIcon::Question: qtIcon = QMessageBox::Question; break;
-    case TMessageIcon::Warning: qtIcon = QMessageBox::Warning; break;
-    case TMessageIcon::Error: qtIcon = QMessageBox::Critical; break;
-  }
-  QMessageBox::StandardButtons qtButtons = QMessageBox::Ok;
-  switch (buttons) {
-    case TMessageButtons::Ok: qtButtons = QMessageBox::Ok; break;
-    case TMessageButtons::OkCancel: qtButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case TMessageButtons::YesNo: qtButtons = QMessageBox::Yes | QMessageBox::No; break;
-    case TMessageButtons::YesNoCancel: qtButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-  }
-  QMessageBox box(qtIcon, QStringFromGbk(caption), QStringFromGbk(text), qtButtons, QApplication::activeWindow());
-  switch (box.exec()) {
-    case QMessageBox::Ok: return TMessageAnswer::Ok;
-    case QMessageBox::Yes: return TMessageAnswer::Yes;
-    case QMessageBox::No: return TMessageAnswer::No;
-    default: break;
-  }
-  // Closed without a choice: the box's escape answer.
-  if (buttons == TMessageButtons::Ok) return TMessageAnswer::Ok;
-  if (buttons == TMessageButtons::YesNo) return TMessageAnswer::No;
-  return TMessageAnswer::Cancel;
+  TMessageForm box(QStringFromGbk(caption), QStringFromGbk(text), icon, buttons, QApplication::activeWindow());
+  ui::RunModal(box, RunModal);
+  return box.Answer();
 }
 
 namespace {
@@ -94,9 +75,9 @@ QString StartFolder(const TFileRequest& request, const QString& lastFolder) {
   return lastFolder;
 }
 
-// The file list in the program's language whatever the system's locale: Qt's list writes its
-// dates in the system's locale ("10 Dec 2026 12:38") and calls a folder "Folder", a text Qt's
-// Chinese catalogue does not hold.
+// The file list in the program's language and formats whatever the system's locale: Qt's list
+// writes sizes and dates in the system's locale ("22 bytes", "10 Dec 2026 12:38") and calls a
+// folder "Folder", a text Qt's Chinese catalogue does not hold.
 class TChineseFileList : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
@@ -106,11 +87,13 @@ class TChineseFileList : public QIdentityProxyModel {
     if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);
     switch (index.column()) {
-      case TypeColumn:
-        if (files->isDir(source)) return QString::fromUtf8("文件夹");
+      case SizeColumn:
+        if (!files->isDir(source)) return FileSizeText(files->size(source));
         break;
+      case TypeColumn:
+        return TypeText(files->fileInfo(source));
       case DateColumn:
-        return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return DateText(files->lastModified(source));
       default:
         break;
     }
@@ -119,25 +102,64 @@ class TChineseFileList : public QIdentityProxyModel {
 
  private:
   // QFileSystemModel's columns: name, size, type, date modified.
+  static constexpr int SizeColumn = 1;
   static constexpr int TypeColumn = 2;
   static constexpr int DateColumn = 3;
+
+  // Whole kilobytes, rounded up, with thousands grouped ("1 KB", "2,049 KB"): the size column of
+  // the file dialogs the program's users know.
+  static QString FileSizeText(qint64 bytes) {
+    const qint64 kilobytes = (std::max<qint64>(bytes, 0) + 1023) / 1024;
+    QString digits = QString::number(kilobytes);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QChar(','));
+    return digits + QStringLiteral(" KB");
+  }
+
+  // "文件夹", else the extension and "文件" ("FMT 文件"): Qt names a type by the system's
+  // catalogue of kinds of files, which knows none of the program's and calls them "未知".
+  static QString TypeText(const QFileInfo& file) {
+    if (file.isDir()) return QString::fromUtf8("文件夹");
+    const QString suffix = file.suffix().toUpper();
+    return suffix.isEmpty() ? QString::fromUtf8("文件") : suffix + QString::fromUtf8(" 文件");
+  }
+
+  // The program's own way of writing a moment ("2026-12-10 12:38:05").
+  static QString DateText(const QDateTime& moment) {
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    const std::optional<platform::TDateTime> value =
+        platform::EncodeDateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), 0});
+    return value ? QString::fromStdString(platform::FormatDateTime(*value)) : QString();
+  }
 };
+
+// Qt's own file dialog with the program's file list, its columns as wide as what they show: the
+// name takes the room the others leave.
+void UseProgramFileList(QFileDialog& dialog) {
+  // Qt's own dialog: it matches the patterns in any case ("*.fmt" lists "a.Fmt"), where a
+  // desktop's dialog may not.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new TChineseFileList(&dialog));
+  if (auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+}
 
 // A file dialog as the request describes it; a typed name without an extension gets the
 // request's default one. `lastFolder` is where the previous one ended, and becomes where this one
 // does.
 std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
-                                         QString& lastFolder, const TModalRun& run) {
+                                         QString& lastFolder, const TModalRun& run, bool confirmOverwrite = false) {
   QFileDialog dialog(QApplication::activeWindow(), QStringFromGbk(request.Title), StartFolder(request, lastFolder),
                      QtFilter(request.Filter));
   dialog.setAcceptMode(mode);
-  // Qt's own dialog: it matches the patterns in any case ("*.fmt" lists "a.Fmt"), where a
-  // desktop's dialog may not.
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setProxyModel(new TChineseFileList(&dialog));
+  UseProgramFileList(dialog);
   if (mode == QFileDialog::AcceptOpen) {
     dialog.setFileMode(QFileDialog::ExistingFile);
-  } else {
+  } else if (!confirmOverwrite) {
     // The caller asks before overwriting, so the dialog does not.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
   }
@@ -201,14 +223,13 @@ void TQtDialogs::ShowPreview(const TPreviewRequest& request) {
 }
 
 bool TQtCardPrompts::AskYesNo(std::string_view caption, std::string_view text) {
-  QMessageBox box(QMessageBox::Question, QStringFromGbk(caption), QStringFromGbk(text),
-                  QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-  return box.exec() == QMessageBox::Yes;
+  return dialogs_.MessageBox(text, caption, TMessageIcon::Question, TMessageButtons::YesNo) == TMessageAnswer::Yes;
 }
 
 std::optional<std::string> TQtCardPrompts::AskSaveFileName(std::string_view filter, std::string_view fileName) {
-  return GbkPath(QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), QtInitialName(fileName),
-                                              QtFilter(filter)));
+  // The saver writes over what is there: the dialog asks first.
+  return RunFileDialog(TFileRequest({}, std::string(filter), std::string(fileName)), QFileDialog::AcceptSave,
+                       lastFolder_, RunModal, true);
 }
 
 void TQtCardPrompts::ShowPreview(const model::TLEDScreen& source, std::span<const uint8_t> program) {

@@ -80,9 +80,12 @@ class TQtCardPrompts : public model::TCardPrompts {
   std::optional<std::string> AskSaveFileName(std::string_view filter, std::string_view fileName) override;
   // The read-back with the size and parameter block of the screen it came from.
   void ShowPreview(const model::TLEDScreen& source, std::span<const uint8_t> program) override;
+  // How the save dialog runs modally (empty: its modal loop).
+  TModalRun RunModal;
 
  private:
   TDialogs& dialogs_;
+  QString lastFolder_;  // where its last save dialog ended
 };
 
 class TQtClipboard : public TClipboardAccess {

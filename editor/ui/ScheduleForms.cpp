@@ -197,7 +197,8 @@ TBrightAdjustForm::TBrightAdjustForm(const TScheduleFormContext& context, QWidge
   hint->setObjectName("Label2");
   column->addWidget(hint);
   auto* buttons = new QHBoxLayout;
-  AddDialogButton(buttons, this, "AdjustBtn", "调  节", [this] { controller_->Adjust(); });
+  // Enter after typing a level applies it.
+  AddDialogButton(buttons, this, "AdjustBtn", "调  节", [this] { controller_->Adjust(); })->setDefault(true);
   AddDialogButton(buttons, this, "ReturnBtn", "返  回", [this] { accept(); });
   column->addLayout(buttons);
   Skinning(this);

@@ -11,6 +11,7 @@
 #include <QStyleOption>
 #include <algorithm>
 
+#include "platform/base/GbkText.h"
 #include "platform/gfx/FontEngine.h"
 #include "skin/SkinComboBox.h"
 #include "skin/SkinEdit.h"
@@ -162,17 +163,21 @@ void WidenForCaption(QWidget* window, const QString& caption) {
   else window->resize(needed, window->height());  // the user may make it narrower again
 }
 
+QString DrawingFamily(const platform::TFontDescription& font) {
+  try {
+    const std::string face = platform::MainFace(font).Family;
+    if (!face.empty()) return QString::fromStdString(face);
+  } catch (const std::exception&) {
+    // No font configuration: Qt's own match for the name.
+  }
+  return QString::fromStdString(platform::GbkToUtf8(font.Name));
+}
+
 QFont WindowFont() {
   static const QString family = [] {
     platform::TFontDescription song;  // "宋体"
     song.Height = -12;
-    try {
-      const std::string face = platform::MainFace(song).Family;
-      if (!face.empty()) return QString::fromStdString(face);
-    } catch (const std::exception&) {
-      // No font configuration: Qt's own match for the name.
-    }
-    return QString::fromUtf8("宋体");
+    return DrawingFamily(song);
   }();
   QFont font(family);
   font.setPixelSize(12);

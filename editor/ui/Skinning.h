@@ -9,6 +9,7 @@
 #include "skin/SkinForm.h"
 #include "skin/SkinGroupBox.h"
 #include "skin/SkinImagePanel.h"
+#include "platform/gfx/FontDescription.h"
 #include "skin/SkinThemes.h"
 
 class QWidget;
@@ -64,5 +65,8 @@ QSize FramedSize(const QWidget* window, QSize content);
 // The font Qt draws the windows' text in: "宋体" 12 px as the drawing layer resolves it, without
 // anti-aliasing, so it matches the skin's captions.
 QFont WindowFont();
+// The family Qt is to draw `font` in: the face the drawing layer resolves it to (its name where
+// the drawing layer has no font configuration), so Qt's text measures as the canvas's does.
+QString DrawingFamily(const platform::TFontDescription& font);
 
 }  // namespace editor::ui

@@ -13,9 +13,11 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 
 #include "editor/ui/QtText.h"
+#include "editor/ui/Skinning.h"
 #include "platform/gfx/Canvas.h"
 
 namespace editor::ui {
@@ -78,8 +80,11 @@ std::string CellText(QString text) {
   return GbkFromQString(text);
 }
 
+// The cell's font as the table draws it: the same face, without anti-aliasing, so the edit
+// breaks and spaces its lines as the cell does.
 QFont FontOf(const platform::TLogFont& lf) {
-  QFont f(QStringFromGbk(lf.FaceName));
+  QFont f(DrawingFamily(platform::TFontDescription::FromLogFont(lf)));
+  f.setStyleStrategy(QFont::NoAntialias);
   // A negative height is the character height, a positive one the cell's; both near enough.
   f.setPixelSize(std::clamp(lf.Height == 0 ? 16 : std::abs(lf.Height), 1, 2048));
   f.setBold(lf.Weight >= platform::TLogFont::kWeightBold);
@@ -107,7 +112,7 @@ TTableView::TTableView(QWidget* parent) : QAbstractScrollArea(parent) {
   edit_->setObjectName("TableInlineEditor");
   edit_->setFrameShape(QFrame::NoFrame);
   edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the edit still follows its caret
   edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   edit_->document()->setDocumentMargin(0);
@@ -366,10 +371,54 @@ void TTableView::keyPressEvent(QKeyEvent* event) {
   QAbstractScrollArea::keyPressEvent(event);
 }
 
+bool TTableView::TabKey(QKeyEvent* key) {
+  if (!table_ || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  const bool backTab = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+  if (!backTab && key->key() != Qt::Key_Tab) return false;
+  std::vector<model::TTableReportCell*> cells;  // reading order; a merged cell where its master is
+  for (int l = 0; l < table_->GetLineCount(); ++l) {
+    const model::TTableReportLine* line = table_->GetLine(l);
+    for (int c = 0; c < line->CellCount(); ++c)
+      if (model::TTableReportCell* cell = line->Cell(c); cell && !cell->MergedInto()) cells.push_back(cell);
+  }
+  if (cells.empty()) return false;
+  model::TTableReportCell* from = table_->FocusedCell() ? table_->FocusedCell() : table_->CurrentCell();
+  const auto at = std::find(cells.begin(), cells.end(), from);
+  model::TTableReportCell* to = nullptr;
+  if (at == cells.end()) to = backTab ? cells.back() : cells.front();
+  else if (!backTab && at + 1 != cells.end()) to = *(at + 1);
+  else if (backTab && at != cells.begin()) to = *(at - 1);
+  table_->CloseEditor();
+  table_->ClearSelection();
+  table_->SelectCell(to ? to : from);
+  AfterInput();
+  if (!to) return focusNextPrevChild(!backTab);  // past the ends: on to the next control
+  ShowCell(to->CellRect());
+  return true;
+}
+
+void TTableView::ShowCell(const platform::TRect& cell) {
+  const QPoint s = TablePoint({0, 0});
+  const QSize view = viewport()->size();
+  int x = s.x(), y = s.y();
+  if (cell.Right > x + view.width()) x = cell.Right - view.width();
+  if (cell.Left < x) x = cell.Left;
+  if (cell.Bottom > y + view.height()) y = cell.Bottom - view.height();
+  if (cell.Top < y) y = cell.Top;
+  if (x != s.x() || y != s.y()) ScrollTo(x, y);
+}
+
+bool TTableView::event(QEvent* event) {
+  // Tab moves between the cells before Qt moves the focus with it.
+  if (event->type() == QEvent::KeyPress && TabKey(static_cast<QKeyEvent*>(event))) return true;
+  return QAbstractScrollArea::event(event);
+}
+
 bool TTableView::eventFilter(QObject* watched, QEvent* event) {
-  // Keys reach the table before the edit: Esc and the Ctrl keys end the editing.
+  // Keys reach the table before the edit: Esc and the Ctrl keys end the editing, Tab moves on.
   if (watched == edit_ && event->type() == QEvent::KeyPress && table_) {
     auto* key = static_cast<QKeyEvent*>(event);
+    if (TabKey(key)) return true;
     if (const uint16_t code = KeyOf(key->key()); code && table_->KeyDown(code, ShiftOf(key->modifiers()))) {
       AfterInput();
       return true;

@@ -14,7 +14,11 @@
 //     cell's font, colours and alignment. Every change of its text goes back to the table
 //     (GBK, CR LF line ends: the only place text is converted); a change that would make the
 //     text longer than the table allows is refused and the edit keeps its old text;
-//   - Ctrl+C, Ctrl+X and Ctrl+V reach the table's own cell clipboard while no cell is edited.
+//   - Ctrl+C, Ctrl+X and Ctrl+V reach the table's own cell clipboard while no cell is edited;
+//   - Tab and Shift+Tab close the inline editor and select the next or previous cell in reading
+//     order (a merged cell counts once), scrolled into view; past the last or first cell they
+//     leave the view for the next or previous control. The inline editor has no scroll bar of
+//     its own: in a narrow cell one would cover the text it edits.
 #include <QAbstractScrollArea>
 #include <QPoint>
 #include <optional>
@@ -70,8 +74,12 @@ class TTableView : public QAbstractScrollArea, public model::TTableHost {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  // Tab (forward) or Shift+Tab; true when the key was a cell move or left the view.
+  bool TabKey(QKeyEvent* key);
+  void ShowCell(const platform::TRect& cell);
   void UpdateScrollBars();
   void PlaceEditor();
   void EditorTextChanged();

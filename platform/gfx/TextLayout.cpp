@@ -162,16 +162,15 @@ std::vector<std::string> WrapText(const TFontDescription& font, std::string_view
   TTextLayout layout =
       LayoutText(*realized, gbk, width, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
   std::vector<std::string> lines;
-  for (const TLaidLine& line : layout.Lines) {
-    if (line.First == line.Last) {
-      lines.emplace_back();
-      continue;
-    }
-    const TGbkChar& first = layout.Chars[line.First].Char;
-    const TGbkChar& last = layout.Chars[line.Last - 1].Char;
-    lines.emplace_back(gbk.substr(first.Offset, last.Offset + last.Length - first.Offset));
-  }
+  for (const TLaidLine& line : layout.Lines) lines.push_back(LineText(gbk, layout.Chars, line));
   return lines;
+}
+
+std::string LineText(std::string_view gbk, std::span<const TLaidChar> chars, const TLaidLine& line) {
+  if (line.First == line.Last) return {};
+  const TGbkChar& first = chars[line.First].Char;
+  const TGbkChar& last = chars[line.Last - 1].Char;
+  return std::string(gbk.substr(first.Offset, last.Offset + last.Length - first.Offset));
 }
 
 }  // namespace platform

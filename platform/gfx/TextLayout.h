@@ -84,6 +84,10 @@ TTextLayout LayoutText(TRealizedFont& font, std::string_view gbk, int width, uns
 // advances and the cell height. Empty text is 0 wide and a cell high.
 TSize TextExtent(const TFontDescription& font, std::string_view gbk);
 
+// The GBK bytes of a line of `gbk` as laid out in `chars` (LayoutText's characters of that
+// text), without its line end.
+std::string LineText(std::string_view gbk, std::span<const TLaidChar> chars, const TLaidLine& line);
+
 // The lines a word-wrapping multi-line edit control shows for the text at `width` pixels,
 // as GBK bytes, each without its line end.
 std::vector<std::string> WrapText(const TFontDescription& font, std::string_view gbk, int width);

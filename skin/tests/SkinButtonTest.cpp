@@ -5,11 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <tuple>
 
 #include "SkinTestUtil.h"
 #include "platform/base/Clock.h"
 #include "platform/base/GbkText.h"
 #include "platform/base/MessageWindow.h"
+#include "platform/gfx/TextLayout.h"
 #include "skin/SkinButton.h"
 
 using namespace skin;
@@ -325,4 +327,82 @@ TEST(GuiSkinCheckBox, FramesSizeAndClicks) {
   box.Loading = true;
   box.SetChecked(false);
   EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+
+// Columns [first, last + 1) where `painted` differs from `ground` (the same button without its
+// caption); {0, 0} when none.
+std::pair<int, int> CaptionColumns(const TBitmap& painted, const TBitmap& ground) {
+  int first = painted.Width(), end = 0;
+  for (int y = 0; y < painted.Height(); ++y)
+    for (int x = 0; x < painted.Width(); ++x)
+      if (painted.GetPixel(x, y) != ground.GetPixel(x, y)) first = std::min(first, x), end = std::max(end, x + 1);
+  return end > first ? std::pair{first, end} : std::pair{0, 0};
+}
+
+int InkCount(const TBitmap& painted, const TBitmap& ground) {
+  int n = 0;
+  for (int y = 0; y < painted.Height(); ++y)
+    for (int x = 0; x < painted.Width(); ++x) n += painted.GetPixel(x, y) != ground.GetPixel(x, y);
+  return n;
+}
+
+}  // namespace
+
+// A MacOS button shows its focus with a bold caption. Laid out, it asks for room for the bold
+// caption; given a width it is short of, the emboldening gives way before the caption is cut.
+TEST(GuiSkinButton, AFocusedBoldCaptionKeepsInsideTheButton) {
+  skintest::App();
+  TGround ground(QColor(0, 128, 0));
+  TskButton button(&ground), other(&ground);
+  button.SetUIStyle(MacOS);
+  other.move(0, 100);
+  const QString caption = QString::fromUtf8("删除选中显示屏[&D]");
+  const int plainWidth = TextExtent(DefaultControlFont(), Utf8ToGbk("删除选中显示屏[D]")).cx;
+  ground.show();
+  QApplication::setActiveWindow(&ground);
+  // The button at `width`: without a caption, with it plain, with it focused.
+  struct TLooks {
+    TBitmap Ground, Plain, Focused;
+  };
+  auto looks = [&](int width) {
+    button.resize(width, 25);
+    TLooks l;
+    other.setFocus();
+    button.SetCaption(" ");
+    l.Ground = button.PaintBitmap();
+    button.SetCaption(caption);
+    l.Plain = button.PaintBitmap();
+    button.setFocus();
+    l.Focused = button.PaintBitmap();
+    return l;
+  };
+  // The margin a focus rectangle would leave: the caption keeps inside it.
+  const int margin = button.FocusedRectMargin + 1;
+
+  button.SetCaption(caption);
+  const int laidOut = button.sizeHint().width();
+  EXPECT_GE(laidOut, plainWidth + 10 + 2 * margin);  // a pixel more for each of the ten characters
+  const TLooks wide = looks(laidOut);
+  EXPECT_TRUE(skintest::MatchesReference("focused-caption", wide.Focused));
+  auto [first, end] = CaptionColumns(wide.Focused, wide.Ground);
+  EXPECT_GE(first, margin);
+  EXPECT_LE(end, laidOut - margin);
+
+  // Two pixels short: the added advances go where the characters keep apart.
+  const TLooks shorter = looks(laidOut - 2);
+  std::tie(first, end) = CaptionColumns(shorter.Focused, shorter.Ground);
+  EXPECT_GE(first, margin);
+  EXPECT_LE(end, laidOut - 2 - margin);
+  EXPECT_GT(InkCount(shorter.Focused, shorter.Ground), InkCount(shorter.Plain, shorter.Ground));  // bold
+  // No room for bold: plain, as the caption of a button without the focus; cut at the edges only
+  // where plain type does not fit either.
+  for (int width : {plainWidth + 2 * margin, plainWidth - 10}) {
+    SCOPED_TRACE(width);
+    const TLooks narrow = looks(width);
+    for (int y = 0; y < narrow.Focused.Height(); ++y)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(narrow.Focused.GetPixel(x, y), narrow.Plain.GetPixel(x, y)) << x << "," << y;
+  }
 }

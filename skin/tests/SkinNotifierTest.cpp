@@ -9,11 +9,14 @@
 #include "platform/base/MessageWindow.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinForm.h"
+#include "skin/frmPopup.h"
 
 using namespace skin;
 using namespace platform;
 
 namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class GuiNotifier : public ::testing::Test {
  protected:
@@ -145,14 +148,21 @@ TEST_F(GuiNotifier, AClockStartedNearTheThirtyTwoBitWrapChangesNothing) {
   EXPECT_EQ(Form().State(), TfrmPopupForm::psSlidingOut);
 }
 
-TEST_F(GuiNotifier, TheTimeOutNoticeShowsOneLinePerCarriageReturn) {
+// The notice of a card that does not answer: a line per carriage return, and the one line too
+// long for the box breaks after its comma, not before its last character.
+TEST_F(GuiNotifier, TheTimeOutNoticeBreaksItsLongLineAtItsComma) {
   popup.MessageText = QString::fromUtf8(
-      "产生该问题的原因有：\r1. 不存在地址为1的控制卡\r2. IP地址,硬件地址输入错误\r3. 通讯线路不稳定\r请按此原因排除错误");
+      "产生该问题的原因有：\r1. 不存在地址为1的控制卡\r2. IP地址,硬件地址输入错误\r3. 通讯线路不稳定，请多试几次\r"
+      "请按此原因排除错误");
   popup.Popup();
   Run(400);
+  std::vector<QString> lines;
+  for (const std::string& line : Form().TextLines()) lines.push_back(QString::fromStdString(GbkToUtf8(line)));
+  const std::vector<QString> expected{U("产生该问题的原因有："), U("1. 不存在地址为1的控制卡"), U("2. IP地址,硬件地址输入错误"),
+                                      U("3. 通讯线路不稳定，"), U("请多试几次"), U("请按此原因排除错误")};
+  EXPECT_EQ(lines, expected);
   const TBitmap b = Form().PaintBitmap();
-  const TBitmap* ground = nullptr;
-  (void)ground;
+  EXPECT_TRUE(skintest::MatchesReference("timeout-notice", b));
   // Rows of the text area that hold ink of the text colour, in runs: one run per line.
   int runs = 0;
   bool inRun = false;
@@ -162,5 +172,36 @@ TEST_F(GuiNotifier, TheTimeOutNoticeShowsOneLinePerCarriageReturn) {
     if (ink && !inRun) ++runs;
     inRun = ink;
   }
-  EXPECT_EQ(runs, 5);
+  EXPECT_EQ(runs, 6);
+}
+
+// Chinese text breaks between any two characters, but a notice never leaves one character alone
+// on a paragraph's last line, nor starts a line with a closing mark. The box holds 14 Chinese
+// characters of the notice's 12-pixel type.
+TEST(NoticeLines, BreakBetweenPhrasesAndKeepTheLastCharactersTogether) {
+  const TFontDescription font = DefaultControlFont();
+  const int width = 171;
+  struct TCase {
+    const char* Text;
+    std::vector<const char*> Lines;
+  } cases[] = {
+      {"短的一行", {"短的一行"}},
+      {"甲\r\r乙", {"甲", "", "乙"}},
+      // The phrase before the lone character goes down with it.
+      {"3. 通讯线路不稳定，请多试几次", {"3. 通讯线路不稳定，", "请多试几次"}},
+      // No phrase to take: the character before it goes down too.
+      {"一二三四五六七八九十一二三四五", {"一二三四五六七八九十一二三", "四五"}},
+      {"一二三四五六七八九十一二三四5", {"一二三四五六七八九十一二三", "四5"}},
+      // A comma never starts a line: it takes the character before it along.
+      {"一二三四五六七八九十一二三四，五六", {"一二三四五六七八九十一二三", "四，五六"}},
+      // A phrase that would leave its line less than half full stays: the character before the
+      // lone one goes down instead.
+      {"一，二三四五六七八九十一二三四", {"一，二三四五六七八九十一二", "三四"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    std::vector<std::string> expected;
+    for (const char* line : c.Lines) expected.push_back(Utf8ToGbk(line));
+    EXPECT_EQ(NoticeTextLines(font, Utf8ToGbk(c.Text), width), expected);
+  }
 }

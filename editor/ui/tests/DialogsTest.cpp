@@ -22,6 +22,7 @@
 #include <QFileSystemModel>
 #include <QRegularExpression>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,32 +150,49 @@ TEST(QtDialogs, StandardButtonsSpeakChinese) {
   EXPECT_EQ(calendar.locale().dayName(1), U("星期一"));
 }
 
-// The file list of a file dialog names a folder and writes its date in Chinese, whatever the
-// system's locale.
-TEST(QtDialogs, TheFileListSpeaksChinese) {
+// The file list of a file dialog speaks the program's language whatever the system's locale: a
+// folder is a "文件夹", a file's type its extension and "文件", its size whole kilobytes rounded up
+// and its date the program's "yyyy-mm-dd hh:nn:ss". Its columns are as wide as what they show;
+// the name takes the rest.
+TEST(QtDialogs, TheFileListSpeaksChineseInColumnsWideEnough) {
   test::TTempFolder dir;
   ASSERT_TRUE(QDir(QString::fromStdString(dir.Path())).mkdir("sub"));
-  dir.Write("shown.fmt", "");
+  dir.Write("shown.fmt", std::string(22, 'x'));
+  dir.Write("big.FMT", std::string(1234567, 'x'));
+  dir.Write("two.fmt", std::string(2049, 'x'));
   TQtDialogs dialogs(dir.Path());
+  struct TRow {
+    const char* Name;
+    const char* Size;
+    const char* Type;
+  } rows[] = {{"sub", "", "文件夹"}, {"shown.fmt", "1 KB", "FMT 文件"}, {"two.fmt", "3 KB", "FMT 文件"},
+              {"big.FMT", "1,206 KB", "FMT 文件"}};
   int checked = 0;
   dialogs.RunModal = [&](QDialog& dialog) {
     auto& files = dynamic_cast<QFileDialog&>(dialog);
+    dialog.show();
     // The rows as the dialog's detail view shows them.
     auto* model = files.findChild<QFileSystemModel*>();
     auto* view = files.findChild<QTreeView*>("treeView");
     ASSERT_TRUE(model && view);
     auto* proxy = qobject_cast<QAbstractProxyModel*>(view->model());
-    for (const char* name : {"sub", "shown.fmt"}) {
-      SCOPED_TRACE(name);
-      QModelIndex row = model->index(QString::fromStdString(dir.File(name)));
-      if (proxy) row = proxy->mapFromSource(row);
+    ASSERT_NE(proxy, nullptr);
+    for (const TRow& r : rows) model->index(QString::fromStdString(dir.File(r.Name)));  // known now
+    QCoreApplication::processEvents();  // laid out
+    QHeaderView* header = view->header();
+    EXPECT_EQ(header->sectionResizeMode(0), QHeaderView::Stretch);
+    for (int column = 1; column < 4; ++column) EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::ResizeToContents);
+    for (const TRow& r : rows) {
+      SCOPED_TRACE(r.Name);
+      const QString path = QString::fromStdString(dir.File(r.Name));
+      const QModelIndex row = proxy->mapFromSource(model->index(path));
       ASSERT_TRUE(row.isValid());
-      const QString type = row.siblingAtColumn(2).data().toString(), date = row.siblingAtColumn(3).data().toString();
-      if (std::string(name) == "sub") {
-        EXPECT_EQ(type.toStdString(), "文件夹");
-      }
-      EXPECT_TRUE(date.contains(QString::number(QDate::currentDate().year()))) << date.toStdString();
-      EXPECT_FALSE(date.contains(QRegularExpression("[A-Za-z]"))) << date.toStdString();
+      EXPECT_EQ(row.siblingAtColumn(1).data().toString(), QString::fromUtf8(r.Size));
+      EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QString::fromUtf8(r.Type));
+      EXPECT_EQ(row.siblingAtColumn(3).data().toString(),
+                QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+      for (int column = 1; column < 4; ++column)
+        EXPECT_GE(header->sectionSize(column), view->sizeHintForIndex(row.siblingAtColumn(column)).width()) << column;
       ++checked;
     }
     dialog.reject();
@@ -182,7 +200,21 @@ TEST(QtDialogs, TheFileListSpeaksChinese) {
   TFileRequest request("", Utf8ToGbk("显示内容描述文件|*.fmt"), "*.fmt");
   request.InitialDir = platform::GbkPathFromOs(dir.Path());
   EXPECT_EQ(dialogs.OpenFileName(request), std::nullopt);
-  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(checked, 4);
+
+  // The card's read-back is saved through the same dialog, which asks before overwriting.
+  TQtCardPrompts prompts(dialogs);
+  int saves = 0;
+  prompts.RunModal = [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_NE(qobject_cast<QAbstractProxyModel*>(files.findChild<QTreeView*>("treeView")->model()), nullptr);
+    ++saves;
+    dialog.reject();
+  };
+  EXPECT_EQ(prompts.AskSaveFileName(Utf8ToGbk("显示内容描述文件|*.fmt"), "*.fmt"), std::nullopt);
+  EXPECT_EQ(saves, 1);
 }
 
 // A file dialog starts in the folder of the request's file, else where the last one ended.

@@ -83,7 +83,7 @@ TEST(MainWindow, ViewsCarryTheDesignNamesAndCaptions) {
   EXPECT_EQ(window.font().pixelSize(), 12);
 
   // The About box stood as the splash and is closed; the command shows it, a click on its
-  // picture closes it.
+  // picture closes it, and so do Escape and Enter, as in every dialog.
   TAboutForm* about = program.Corvane->AboutForm();
   ASSERT_NE(about, nullptr);
   EXPECT_FALSE(about->isVisible());
@@ -91,6 +91,14 @@ TEST(MainWindow, ViewsCarryTheDesignNamesAndCaptions) {
   EXPECT_TRUE(about->isVisible());
   QTest::mouseClick(about->Picture(), Qt::LeftButton);
   EXPECT_FALSE(about->isVisible());
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(int(key));
+    window.findChild<QAction*>("About1")->trigger();
+    ASSERT_TRUE(about->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(about));  // its keys reach it
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, key);
+    EXPECT_FALSE(about->isVisible());
+  }
 }
 
 // What the window system holds of a window: the picture last sent to it (offscreen: its

@@ -24,6 +24,7 @@
 #include "editor/ui/ErrorGuard.h"
 #include "editor/ui/GridTable.h"
 #include "editor/ui/Main.h"
+#include "editor/ui/ParamSet.h"
 #include "model/FormConstructEx.h"
 #include "model/ScreenStatus.h"
 #include "platform/base/GbkText.h"
@@ -192,6 +193,27 @@ TEST_F(ScheduleDialogs, ManualBrightnessSendsTheSpinsValue) {
   form.Spin()->setValue(5);
   Button(&form, "调  节")->click();
   EXPECT_EQ(operations_.Calls, std::vector<std::string>{"SetBright 5"});
+}
+
+// Enter after typing a level applies it, as a click on "调  节" does: it is the default button of
+// both brightness dialogs, the screen's and the card dialog's.
+TEST_F(ScheduleDialogs, EnterInTheBrightnessDialogsApplies) {
+  TBrightAdjustForm screen(Context());
+  screen.show();
+  screen.Spin()->selectAll();
+  QTest::keyClicks(screen.Spin(), "3");
+  QTest::keyClick(screen.Spin(), Qt::Key_Return);
+  EXPECT_EQ(operations_.Calls, std::vector<std::string>{"SetBright 3"});
+  EXPECT_TRUE(screen.isVisible());
+
+  TBrightSetForm card;
+  std::vector<int> adjusted;
+  card.OnAdjust = [&](int value) { adjusted.push_back(value); };
+  card.show();
+  card.Spin()->selectAll();
+  QTest::keyClicks(card.Spin(), "6");
+  QTest::keyClick(card.Spin(), Qt::Key_Enter);
+  EXPECT_EQ(adjusted, std::vector<int>{6});
 }
 
 // ---- Automatic sending ---------------------------------------------------------------------

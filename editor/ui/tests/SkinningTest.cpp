@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -30,6 +31,7 @@
 #include "editor/ui/Notifier.h"
 #include "editor/ui/ParamSet.h"
 #include "editor/ui/PreView.h"
+#include "editor/ui/QtDialogs.h"
 #include "editor/ui/TableEditor.h"
 #include "editor/ui/PropertyEditor.h"
 #include "editor/ui/tests/Program.h"
@@ -47,6 +49,7 @@
 #include "skin/SkinMenu.h"
 #include "skin/SkinPageControl.h"
 #include "skin/SkinPublic.h"
+#include "skin/SkinTitleBar.h"
 #include "skin/SkinToolBar.h"
 #include "skin/frmPopup.h"
 
@@ -153,6 +156,18 @@ TEST(SkinnedWindows, EveryWindowHoldsOneFrameAndTheSkinsControls) {
   EXPECT_EQ(main.SkinFrame()->TitleBar()->Caption(), main.windowTitle());
 }
 
+// The controls of class T in every skinned window shown, each with its window.
+template <class T>
+std::vector<std::pair<QWidget*, T*>> ControlsOfShownWindows() {
+  std::vector<std::pair<QWidget*, T*>> controls;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (PlainWindow(window) || !window->isVisible()) continue;
+    for (T* control : window->findChildren<T*>())
+      if (control->window() == window) controls.emplace_back(window, control);
+  }
+  return controls;
+}
+
 // Every combo box of every window drops its list right under the box (or right above it where
 // the screen has no room below), at the box's left edge and at least as wide.
 TEST(SkinnedWindows, EveryDropDownListOpensUnderItsBox) {
@@ -160,31 +175,65 @@ TEST(SkinnedWindows, EveryDropDownListOpensUnderItsBox) {
   ASSERT_TRUE(program.Start());
   ShowEveryWindow(program);
   int checked = 0;
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (PlainWindow(window) || !window->isVisible()) continue;
-    for (QComboBox* box : window->findChildren<QComboBox*>()) {
-      if (box->window() != window || box->count() == 0) continue;
-      SCOPED_TRACE(window->objectName().toStdString() + " " + box->objectName().toStdString());
-      // The pages of tab controls bring the box into view.
-      for (QWidget* w = box; w && w != window; w = w->parentWidget())
-        if (auto* sheet = qobject_cast<skin::TskTabSheet*>(w); sheet && sheet->PageControl())
-          sheet->PageControl()->SetActivePage(sheet);
-      box->show();  // an in-place picker shows over its cell when one is clicked
-      ASSERT_TRUE(box->isVisible());
-      box->showPopup();
-      QWidget* list = box->view()->window();
-      ASSERT_TRUE(list->isVisible());
-      const QRect at(box->mapToGlobal(QPoint(0, 0)), box->size());
-      const QRect dropped = list->geometry();
-      EXPECT_EQ(dropped.left(), at.left());
-      EXPECT_GE(dropped.width(), at.width());
-      EXPECT_TRUE(dropped.top() == at.bottom() + 1 || dropped.bottom() == at.top() - 1)
-          << "box " << at.top() << ".." << at.bottom() << ", list " << dropped.top() << ".." << dropped.bottom();
-      box->hidePopup();
-      ++checked;
-    }
+  for (auto [window, box] : ControlsOfShownWindows<QComboBox>()) {
+    if (box->count() == 0) continue;
+    SCOPED_TRACE(window->objectName().toStdString() + " " + box->objectName().toStdString());
+    // The pages of tab controls bring the box into view.
+    for (QWidget* w = box; w && w != window; w = w->parentWidget())
+      if (auto* sheet = qobject_cast<skin::TskTabSheet*>(w); sheet && sheet->PageControl())
+        sheet->PageControl()->SetActivePage(sheet);
+    box->show();  // an in-place picker shows over its cell when one is clicked
+    ASSERT_TRUE(box->isVisible());
+    box->showPopup();
+    QWidget* list = box->view()->window();
+    ASSERT_TRUE(list->isVisible());
+    const QRect at(box->mapToGlobal(QPoint(0, 0)), box->size());
+    const QRect dropped = list->geometry();
+    EXPECT_EQ(dropped.left(), at.left());
+    EXPECT_GE(dropped.width(), at.width());
+    EXPECT_TRUE(dropped.top() == at.bottom() + 1 || dropped.bottom() == at.top() - 1)
+        << "box " << at.top() << ".." << at.bottom() << ", list " << dropped.top() << ".." << dropped.bottom();
+    box->hidePopup();
+    ++checked;
   }
   EXPECT_GE(checked, 12);  // the card dialog's seven, the table editor's, the schedules'...
+}
+
+// Every button of every window that shows its focus with a bold caption has room for it: the
+// focused caption's ink keeps inside the margin a focus rectangle would leave, as the plain
+// caption's does.
+TEST(SkinnedWindows, EveryFocusedCaptionKeepsInsideItsButton) {
+  TProgram program;
+  ASSERT_TRUE(program.Start());
+  ShowEveryWindow(program);
+  int checked = 0;
+  for (auto [window, button] : ControlsOfShownWindows<skin::TskButton>()) {
+    if (!button->isVisible() || !button->isEnabled() || button->text().trimmed().isEmpty() ||
+        !button->Glyph().Empty() || (button->UIStyle() != skin::MacOS && button->UIStyle() != skin::BlueGlass))
+      continue;
+    SCOPED_TRACE(window->objectName().toStdString() + " " + button->text().toStdString());
+    // The same button without its caption, for the ground.
+    skin::TskButton bare(button->parentWidget());
+    bare.SetUIStyle(button->UIStyle());
+    bare.setGeometry(button->geometry());
+    bare.SetCaption(QStringLiteral(" "));
+    const platform::TBitmap ground = bare.PaintBitmap();
+    // At once, with no event between: the card dialog's link attempts show its progress window
+    // in their own time.
+    QApplication::setActiveWindow(window);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    const platform::TBitmap focused = button->PaintBitmap();
+    int first = focused.Width(), end = 0;
+    for (int y = 0; y < focused.Height(); ++y)
+      for (int x = 0; x < focused.Width(); ++x)
+        if (focused.GetPixel(x, y) != ground.GetPixel(x, y)) first = std::min(first, x), end = std::max(end, x + 1);
+    const int margin = button->FocusedRectMargin + 1;
+    EXPECT_GE(first, margin);
+    EXPECT_LE(end, button->width() - margin);
+    ++checked;
+  }
+  EXPECT_GE(checked, 40);
 }
 
 // Where the title bar's caption ink ends (-1: none): its pixels in the caption's colour left of
@@ -531,6 +580,72 @@ TEST(SkinnedWindows, EachWindowLooksAsItsReference) {
   };
   preview.Execute(program.Dialogs.Previews[0]);
   EXPECT_TRUE(shown);
+}
+
+// Every message box is one of the program's dialogs: the skin's frame in place of a window
+// manager's (whose title bar would offer minimise and maximise, and name the program where the
+// title is empty), its title ("提示信息" where it is given none) and only the close button. Enter
+// gives the first answer, Escape the box's escape answer. The card's questions come the same way.
+TEST(SkinnedWindows, MessageBoxesHaveTheirTitleAndADialogFrame) {
+  TQtDialogs dialogs;
+  struct TCase {
+    const char* Caption;
+    TMessageButtons Buttons;
+    Qt::Key Key;
+    TMessageAnswer Answer;
+    const char* Title;
+  } cases[] = {
+      {"", TMessageButtons::YesNoCancel, Qt::Key_Return, TMessageAnswer::Yes, "提示信息"},
+      {"", TMessageButtons::YesNoCancel, Qt::Key_Escape, TMessageAnswer::Cancel, "提示信息"},
+      {"提示", TMessageButtons::Ok, Qt::Key_Escape, TMessageAnswer::Ok, "提示"},
+      {"错误信息", TMessageButtons::YesNo, Qt::Key_Escape, TMessageAnswer::No, "错误信息"},
+      {"提示信息", TMessageButtons::OkCancel, Qt::Key_Return, TMessageAnswer::Ok, "提示信息"},
+  };
+  auto check = [](QDialog& box, const char* title) {
+    box.show();
+    EXPECT_EQ(box.windowTitle(), QString::fromUtf8(title));
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    auto* frame = box.findChild<skin::TskForm*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->TitleBar()->Caption(), QString::fromUtf8(title));
+    std::set<skin::TskTitleBarBtnType> shown;
+    skin::TskTitleBarButtons& buttons = frame->TitleBarButtons();
+    for (int i = 0; i < buttons.Count(); ++i)
+      if (buttons[i].Visible) shown.insert(buttons[i].ButtonType());
+    EXPECT_EQ(shown, (std::set<skin::TskTitleBarBtnType>{skin::skControlBox, skin::skClose}));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Caption) + " " + std::to_string(int(c.Key)));
+    int runs = 0;
+    dialogs.RunModal = [&](QDialog& box) {
+      ++runs;
+      check(box, c.Title);
+      QTest::keyClick(&box, c.Key);
+      EXPECT_FALSE(box.isVisible());
+    };
+    EXPECT_EQ(dialogs.MessageBox(platform::Utf8ToGbk("内容已经更改，是否保存？"), platform::Utf8ToGbk(c.Caption),
+                                 TMessageIcon::Question, c.Buttons),
+              c.Answer);
+    EXPECT_EQ(runs, 1);
+  }
+
+  TQtCardPrompts prompts(dialogs);
+  dialogs.RunModal = [&](QDialog& box) {
+    check(box, "读取");
+    QTest::keyClick(&box, Qt::Key_Return);
+  };
+  EXPECT_TRUE(prompts.AskYesNo(platform::Utf8ToGbk("读取"), platform::Utf8ToGbk("是否保存？")));
+
+  // As it looks: a warning of two lines.
+  dialogs.RunModal = [&](QDialog& box) {
+    box.show();
+    shots::SetActive(box, true);
+    shots::Expect(box, "message-box");
+    box.reject();
+  };
+  EXPECT_EQ(dialogs.MessageBox(platform::Utf8ToGbk("无法保存文件 \"a.fmt\"\r\n磁盘已满"), MessageCaption(),
+                               TMessageIcon::Warning, TMessageButtons::YesNoCancel),
+            TMessageAnswer::Cancel);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "editor/ui/QtText.h"
+#include "editor/ui/Skinning.h"
 #include "editor/ui/TableView.h"
 #include "model/objects/TableReport.h"
 #include "platform/base/GbkText.h"
@@ -71,6 +72,30 @@ struct TRig {
 
   TTableReport table{nullptr};
   TTableView view;
+};
+
+// A 200 x 150 table view and a line edit below it in an active window, the view focused.
+struct TWindowRig {
+  TWindowRig(int columns, int lines, int width, int height) {
+    view = new TTableView(&window);
+    other = new QLineEdit(&window);
+    other->move(0, 300);
+    view->resize(200, 150);
+    table.Clear();
+    table.NewTable(columns, lines, width, height);
+    view->SetTable(&table);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+  }
+  ~TWindowRig() { view->SetTable(nullptr); }
+  TTableReportCell* Cell(int line, int column) const { return table.GetLine(line)->Cell(column); }
+
+  TTableReport table{nullptr};
+  QWidget window;
+  TTableView* view;
+  QLineEdit* other;
 };
 
 QColor PixelAt(const QImage& image, QPoint p) { return image.pixelColor(p); }
@@ -237,19 +262,9 @@ TEST(TableView, ClipboardKeysAndArrowsReachTheTable) {
 }
 
 TEST(TableView, FocusLeavingAndComingBackKeepsTheScrollPosition) {
-  QWidget window;
-  auto* view = new TTableView(&window);
-  auto* other = new QLineEdit(&window);
-  other->move(0, 300);
-  view->resize(200, 150);
-  TTableReport table(nullptr);
-  table.Clear();
-  table.NewTable(10, 20, 60, 30);
-  view->SetTable(&table);
-  window.show();
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  view->setFocus();
+  TWindowRig rig(10, 20, 60, 30);
+  TTableView* view = rig.view;
+  QLineEdit* other = rig.other;
   view->horizontalScrollBar()->setValue(70);
   view->verticalScrollBar()->setValue(90);
   other->setFocus(Qt::TabFocusReason);
@@ -257,7 +272,64 @@ TEST(TableView, FocusLeavingAndComingBackKeepsTheScrollPosition) {
   view->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(view->horizontalScrollBar()->value(), 70);
   EXPECT_EQ(view->verticalScrollBar()->value(), 90);
-  view->SetTable(nullptr);
+}
+
+// In a cell of the narrowest width the inline editor shows the text it edits whole: no scroll bar
+// of its own covers it, and it breaks its lines as the cell does, so nothing scrolls out.
+TEST(TableView, InANarrowCellTheEditorShowsItsWholeText) {
+  TRig rig(4, 4, 32, 16);
+  TTableReportCell* cell = rig.Cell(0, 0);
+  QTest::mouseClick(rig.Viewport(), Qt::LeftButton, {}, rig.CentreOf(cell));
+  QPlainTextEdit* edit = rig.view.InlineEditor();
+  ASSERT_TRUE(edit->isVisible());
+  QTest::keyClicks(edit, "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(cell->Text(), "ABCDEFGHIJKLMNOP");
+  EXPECT_GT(edit->height(), 3 * 15);  // the line grew with the text
+  EXPECT_FALSE(edit->verticalScrollBar()->isVisible());
+  EXPECT_EQ(edit->viewport()->geometry(), edit->rect());
+  EXPECT_EQ(edit->verticalScrollBar()->value(), 0);  // its first line in view
+  EXPECT_EQ(edit->font().family(), DrawingFamily(cell->FontDescription()));
+}
+
+// Tab and Shift+Tab move between the cells in reading order, a merged cell once; the editor
+// closes first, keeping what was typed. Past the last cell Tab goes on to the next control.
+TEST(TableView, TabAndShiftTabMoveBetweenCells) {
+  TWindowRig rig(3, 2, 90, 30);
+  TTableView* view = rig.view;
+  TTableReport& table = rig.table;
+  auto cell = [&](int line, int column) { return rig.Cell(line, column); };
+  table.SelectCell(cell(0, 1));
+  table.SelectCell(cell(0, 2));
+  ASSERT_TRUE(table.CombineCells());
+  auto selected = [&] { return table.SelectedCells(); };
+  using TCells = std::vector<TTableReportCell*>;
+
+  table.ClearSelection();
+  table.SelectCell(cell(0, 0));
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(selected(), TCells{cell(0, 1)});
+  QTest::keyClick(view, Qt::Key_Tab);  // over the merged part
+  EXPECT_EQ(selected(), TCells{cell(1, 0)});
+  EXPECT_TRUE(view->hasFocus());
+  QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(selected(), TCells{cell(0, 1)});
+
+  // From the editor: what was typed stays, the next cell is selected and shown.
+  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Return);
+  ASSERT_TRUE(view->InlineEditor()->isVisible());
+  QTest::keyClicks(view->InlineEditor(), "ab");
+  QTest::keyClick(view->InlineEditor(), Qt::Key_Tab);
+  EXPECT_FALSE(table.Editor().Open);
+  EXPECT_EQ(cell(1, 0)->Text(), "ab");
+  EXPECT_EQ(selected(), TCells{cell(1, 1)});
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(selected(), TCells{cell(1, 2)});
+  EXPECT_GE(view->horizontalScrollBar()->value(), cell(1, 2)->CellRect().Right - view->viewport()->width());
+
+  QTest::keyClick(view, Qt::Key_Tab);
+  EXPECT_EQ(selected(), TCells{cell(1, 2)});
+  EXPECT_TRUE(rig.other->hasFocus());
 }
 
 }  // namespace

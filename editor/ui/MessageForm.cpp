@@ -1,0 +1,110 @@
+#include "MessageForm.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "editor/ui/Skinning.h"
+
+namespace editor::ui {
+
+namespace {
+
+struct TAnswerButton {
+  const char* Name;
+  const char* Caption;  // UTF-8
+  TMessageAnswer Answer;
+};
+
+std::vector<TAnswerButton> AnswersOf(TMessageButtons buttons) {
+  const TAnswerButton ok{"OkButton", "确定", TMessageAnswer::Ok};
+  const TAnswerButton cancel{"CancelButton", "取消", TMessageAnswer::Cancel};
+  const TAnswerButton yes{"YesButton", "是(&Y)", TMessageAnswer::Yes};
+  const TAnswerButton no{"NoButton", "否(&N)", TMessageAnswer::No};
+  switch (buttons) {
+    case TMessageButtons::Ok: return {ok};
+    case TMessageButtons::OkCancel: return {ok, cancel};
+    case TMessageButtons::YesNo: return {yes, no};
+    case TMessageButtons::YesNoCancel: return {yes, no, cancel};
+  }
+  return {ok};
+}
+
+TMessageAnswer EscapeAnswer(TMessageButtons buttons) {
+  switch (buttons) {
+    case TMessageButtons::Ok: return TMessageAnswer::Ok;
+    case TMessageButtons::YesNo: return TMessageAnswer::No;
+    case TMessageButtons::OkCancel:
+    case TMessageButtons::YesNoCancel: break;
+  }
+  return TMessageAnswer::Cancel;
+}
+
+}  // namespace
+
+QString TMessageForm::DefaultCaption() { return QString::fromUtf8("提示信息"); }
+
+TMessageForm::TMessageForm(const QString& caption, const QString& text, TMessageIcon icon, TMessageButtons buttons,
+                           QWidget* parent)
+    : QDialog(parent), answer_(EscapeAnswer(buttons)) {
+  setObjectName("MessageForm");
+  setWindowTitle(caption.isEmpty() ? DefaultCaption() : caption);
+  setFont(WindowFont());  // the text is measured below
+  auto* column = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  QStyle::StandardPixmap pixmap = QStyle::SP_CustomBase;
+  switch (icon) {
+    case TMessageIcon::None: break;
+    case TMessageIcon::Information: pixmap = QStyle::SP_MessageBoxInformation; break;
+    case TMessageIcon::Question: pixmap = QStyle::SP_MessageBoxQuestion; break;
+    case TMessageIcon::Warning: pixmap = QStyle::SP_MessageBoxWarning; break;
+    case TMessageIcon::Error: pixmap = QStyle::SP_MessageBoxCritical; break;
+  }
+  if (pixmap != QStyle::SP_CustomBase) {
+    auto* picture = new QLabel(this);
+    picture->setObjectName("Icon");
+    picture->setPixmap(style()->standardIcon(pixmap, nullptr, this).pixmap(32, 32));
+    picture->setAlignment(Qt::AlignTop);
+    row->addWidget(picture);
+  }
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  lines.replace(QChar('\r'), QChar('\n'));
+  text_ = new QLabel(lines, this);
+  text_->setObjectName("Text");
+  text_->setTextFormat(Qt::PlainText);
+  text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  if (text_->sizeHint().width() > MaxTextWidth) {
+    text_->setWordWrap(true);
+    text_->setFixedWidth(MaxTextWidth);
+  }
+  row->addWidget(text_, 1);
+  column->addLayout(row);
+
+  auto* answers = new QHBoxLayout;
+  answers->addStretch(1);
+  for (const TAnswerButton& a : AnswersOf(buttons)) {
+    skin::TskButton* button = NewButton(QString::fromUtf8(a.Caption), this);
+    button->setObjectName(a.Name);
+    // Enter gives the first answer, as long as no other button has the focus.
+    if (answers->count() == 1) button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, [this, answer = a.Answer] {
+      answer_ = answer;
+      accept();
+    });
+    answers->addWidget(button);
+  }
+  answers->addStretch(1);
+  column->addLayout(answers);
+
+  skin::TskForm* frame = Skinning(this);
+  setFixedSize(size());  // a box is as large as what it says
+  skin::TskTitleBarButtons& titleButtons = frame->TitleBarButtons();
+  for (int i = 0; i < titleButtons.Count(); ++i)
+    if (titleButtons[i].ButtonType() == skin::skMin || titleButtons[i].ButtonType() == skin::skMax)
+      titleButtons[i].Visible = false;
+}
+
+}  // namespace editor::ui

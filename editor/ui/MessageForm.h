@@ -1,0 +1,37 @@
+#pragma once
+// `TMessageForm`: the program's message box. It is a dialog like the program's others: the
+// skin's frame, whose title bar holds only the close button (a box is answered, never minimised
+// or maximised), the box's icon, its text and its answers as the skin's buttons. A window
+// manager's frame would offer minimise and maximise, and write the program's name where the
+// title is empty.
+#include <QDialog>
+#include <QString>
+
+#include "editor/core/Dialogs.h"
+
+class QLabel;
+
+namespace editor::ui {
+
+class TMessageForm : public QDialog {
+ public:
+  // The title the program's boxes carry where none is given.
+  static QString DefaultCaption();
+  // Text wider than this breaks into lines.
+  static constexpr int MaxTextWidth = 480;
+
+  // `caption` empty: DefaultCaption(). Line ends in `text` may be CR LF, CR or LF.
+  TMessageForm(const QString& caption, const QString& text, TMessageIcon icon, TMessageButtons buttons,
+               QWidget* parent = nullptr);
+
+  // The button chosen; the box's escape answer when it was closed without a choice (Escape, the
+  // close box): Cancel where it has Cancel, No where it has only Yes and No, else Ok.
+  TMessageAnswer Answer() const { return answer_; }
+  QLabel* TextLabel() const { return text_; }
+
+ private:
+  QLabel* text_;
+  TMessageAnswer answer_;
+};
+
+}  // namespace editor::ui
