@@ -67,15 +67,19 @@ function(corvane_fuzz)
   add_dependencies(fuzz ${F_NAME})
 endfunction()
 
-# corvane_bench(NAME name SOURCES ... LIBS ...): Google Benchmark programs, never run as tests.
+# corvane_bench(NAME name SOURCES ... LIBS ... [MAIN library]): Google Benchmark programs, never
+# run as tests. MAIN names a library with a main of its own in place of the benchmark library's.
 function(corvane_bench)
-  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;MAIN" "SOURCES;LIBS" ${ARGN})
   if(CORVANE_FUZZ)
     return()
   endif()
   find_package(benchmark REQUIRED)
+  if(NOT B_MAIN)
+    set(B_MAIN benchmark::benchmark_main)
+  endif()
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark ${B_MAIN})
 endfunction()
 
 # corvane_load_beside(TARGET program LIBRARY library [SONAME]): `program` loads `library` by name
