@@ -9,14 +9,22 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/TestFonts.conf.in ${CORVANE_TEST_FONTS_
 set(CORVANE_TEST_ENVIRONMENT
   "FONTCONFIG_FILE=${CORVANE_TEST_FONTS_CONF}" "CORVANE_FONTS_CONF=${CORVANE_TEST_FONTS_CONF}")
 
-# corvane_test_environment(TESTS list-name [ENVIRONMENT var=value ...] [LABELS ...])
-# Gives the tests that gtest_discover_tests listed in `list-name` (its TEST_LIST) every test's
-# environment and the variables given, and with LABELS those labels in place of theirs.
-# Discovered tests cannot carry list properties, so a script sets them once ctest knows the
-# tests; call this after the gtest_discover_tests it follows.
+# corvane_test_environment(TESTS list-name [MATCHING regex] [ENVIRONMENT var=value ...] [LABELS ...])
+# Gives the tests that gtest_discover_tests listed in `list-name` (its TEST_LIST), or those of
+# them whose names match `regex`, every test's environment and the variables given (which take
+# the place of every test's own of the same name), and with LABELS those labels in place of
+# theirs. Discovered tests cannot carry list properties, so a script sets them once ctest knows
+# the tests; call this after the gtest_discover_tests it follows (and after a call for the whole
+# list that a MATCHING call overrides).
 function(corvane_test_environment)
-  cmake_parse_arguments(E "" "TESTS" "ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(E "" "TESTS;MATCHING" "ENVIRONMENT;LABELS" ${ARGN})
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${E_TESTS}_properties.cmake)
+  set(filter "")
+  if(E_MATCHING)
+    string(MAKE_C_IDENTIFIER "${E_MATCHING}" suffix)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${E_TESTS}_${suffix}_properties.cmake)
+    set(filter "  if(NOT t MATCHES \"${E_MATCHING}\")\n    continue()\n  endif()\n")
+  endif()
   set(environment ${CORVANE_TEST_ENVIRONMENT} ${E_ENVIRONMENT})
   set(properties "ENVIRONMENT \"${environment}\"")
   if(E_LABELS)
@@ -24,6 +32,7 @@ function(corvane_test_environment)
   endif()
   file(WRITE ${script}
     "foreach(t IN LISTS ${E_TESTS})\n"
+    "${filter}"
     "  set_tests_properties(\"\${t}\" PROPERTIES ${properties})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
@@ -67,15 +76,19 @@ function(corvane_fuzz)
   add_dependencies(fuzz ${F_NAME})
 endfunction()
 
-# corvane_bench(NAME name SOURCES ... LIBS ...): Google Benchmark programs, never run as tests.
+# corvane_bench(NAME name SOURCES ... LIBS ... [MAIN library]): Google Benchmark programs, never
+# run as tests. MAIN names a library with a main of its own in place of the benchmark library's.
 function(corvane_bench)
-  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "" "NAME;MAIN" "SOURCES;LIBS" ${ARGN})
   if(CORVANE_FUZZ)
     return()
   endif()
   find_package(benchmark REQUIRED)
+  if(NOT B_MAIN)
+    set(B_MAIN benchmark::benchmark_main)
+  endif()
   add_executable(${B_NAME} ${B_SOURCES})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark ${B_MAIN})
 endfunction()
 
 # corvane_load_beside(TARGET program LIBRARY library [SONAME]): `program` loads `library` by name

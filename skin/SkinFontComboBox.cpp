@@ -80,7 +80,6 @@ void TskFontDrawComboBox::SetComboStyle(TStyle style) {
 
 TskFontComboBox::TskFontComboBox(QWidget* parent) : TskFontDrawComboBox(parent) {
   setItemDelegate(new TFontItemDelegate(this));
-  Rebuild();
   connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] {
     if (OnChange) OnChange();
   });
@@ -96,19 +95,50 @@ int TskFontComboBox::ItemHeightFor() const {
   return std::max({text, 9, glyph->Height() - 1});
 }
 
-int TskFontComboBox::ItemFontType(int index) const { return itemData(index, kTypeRole).toInt(); }
+int TskFontComboBox::ItemFontType(int index) const {
+  const_cast<TskFontComboBox*>(this)->EnsureListed();
+  return itemData(index, kTypeRole).toInt();
+}
 
 void TskFontComboBox::SetDevice(TFontDevice device) {
   device_ = device;
-  Rebuild();
+  if (listed_) Rebuild();
 }
 
 void TskFontComboBox::SetOptions(TFontListOptions options) {
   options_ = options;
-  Rebuild();
+  if (listed_) Rebuild();
+}
+
+void TskFontComboBox::EnsureListed() {
+  if (!listed_) Rebuild();
+}
+
+void TskFontComboBox::showPopup() {
+  EnsureListed();
+  TskFontDrawComboBox::showPopup();
+}
+
+// A box on a window that is built and not shown is polished, and even shown, with its frame:
+// only the show event says that it comes into sight. It comes before the box's first sizing
+// to its contents, which the names then join.
+void TskFontComboBox::showEvent(QShowEvent* event) {
+  EnsureListed();
+  TskFontDrawComboBox::showEvent(event);
+}
+
+void TskFontComboBox::keyPressEvent(QKeyEvent* event) {
+  EnsureListed();
+  TskFontDrawComboBox::keyPressEvent(event);
+}
+
+void TskFontComboBox::wheelEvent(QWheelEvent* event) {
+  EnsureListed();
+  TskFontDrawComboBox::wheelEvent(event);
 }
 
 void TskFontComboBox::Rebuild() {
+  listed_ = true;
   const std::string previous = FontName();
   blockSignals(true);
   clear();
@@ -150,6 +180,7 @@ void TskFontComboBox::SetFontName(const std::string& name) {
     if (isEditable()) setEditText(Text(name));
     return;
   }
+  EnsureListed();
   int found = -1;
   for (int i = 0; i < count() && found < 0; ++i)
     if (GbkSameText(Gbk(itemText(i)), name)) found = i;

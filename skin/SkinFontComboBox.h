@@ -67,11 +67,23 @@ class TskFontComboBox : public TskFontDrawComboBox {
   // The type bits of an item.
   int ItemFontType(int index) const;
   int ItemHeightFor() const;
+  // The font names are listed when the box is first shown or first needs them (a name is
+  // written or looked up, the list drops, a key or the wheel steps through it), so a window
+  // built and never shown lists no fonts. Lists them now if that has not happened.
+  void EnsureListed();
+
+  void showPopup() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   void Rebuild();
   TFontDevice device_ = fdScreen;
   TFontListOptions options_ = 0;
+  bool listed_ = false;
 };
 
 class TskFontSizeComboBox : public TskFontDrawComboBox {

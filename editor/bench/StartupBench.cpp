@@ -10,14 +10,12 @@
 #include "editor/core/tests/Fakes.h"
 #include "editor/ui/Corvane.h"
 #include "editor/ui/Main.h"
-#include "editor/ui/bench/BenchApplication.h"
 #include "model/FormConstructEx.h"
 #include "model/objects/PhotoComps.h"
 
 namespace {
 
 void EditorStartup(benchmark::State& state) {
-  editor::ui::EnsureBenchApplication();
   editor::test::TTempFolder dir;
   std::string project, picture;
   if (!platform::ReadWholeFile(STARTUP_FIXTURES "/startup.spj", project) ||

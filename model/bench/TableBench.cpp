@@ -3,7 +3,8 @@
 // texts: one text change (measure, arrange, repaint what moved in a 1280 x 800 view) within
 // 16 ms, also when the change makes its line taller; the whole table rendered within 100 ms.
 // A table file of cell fonts 2048 pixels high (as large as fonts get) loads within 100 ms: a
-// load lays the table out, which costs what its text costs, not what its font size would.
+// load lays the table out, which costs what its text costs, not what its font size would; a
+// 64 x 48 view of such a table repaints within 100 ms, drawing only the glyphs it shows.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -85,20 +86,27 @@ void BM_TableRenderToBitmap(benchmark::State& state) {
   state.counters["height"] = out.Height();
 }
 
+// The bytes of a table file of the tests' fixtures, in a stream at its start; false, with the
+// benchmark skipped, when the file cannot be read.
+bool ReadFixture(benchmark::State& state, const char* name, platform::TMemoryStream& stream) {
+  std::string bytes;
+  if (!platform::ReadWholeFile(std::string(TABLE_FIXTURES) + "/" + name, bytes) ||
+      !stream.Write(bytes.data(), bytes.size())) {
+    state.SkipWithError("fixture missing");
+    return false;
+  }
+  stream.SetPosition(0);
+  return true;
+}
+
 // Loads a table file of the tests' fixtures (laying it out). Fonts once realized stay, so each
 // round first gives every cell font a size not used before, of the same order (up to half the
 // fixture's): every load is a first one, as opening the file in the editor is. "first_ms" is the
 // fixture's own first load.
 void BM_TableLoad(benchmark::State& state, const char* name) {
-  std::string bytes;
   platform::TMemoryStream fixture;
   model::TTableReport table(nullptr);
-  if (!platform::ReadWholeFile(std::string(TABLE_FIXTURES) + "/" + name, bytes) ||
-      !fixture.Write(bytes.data(), bytes.size())) {
-    state.SkipWithError("fixture missing");
-    return;
-  }
-  fixture.SetPosition(0);
+  if (!ReadFixture(state, name, fixture)) return;
   const auto start = std::chrono::steady_clock::now();
   if (table.LoadFromStream(fixture) != model::TTableLoad::Loaded) {
     state.SkipWithError("the table does not load");
@@ -134,9 +142,36 @@ void BM_TableLoad(benchmark::State& state, const char* name) {
     benchmark::DoNotOptimize(loaded.GetLineCount());
   }
 }
+
+// Repaints the top-left 64 x 48 pixels of a table file of the tests' fixtures, as the table
+// editor's view does when it shows that much: what lies outside the view must cost nothing
+// however large its font. "first_ms" is the first repaint, which draws the glyphs that show.
+void BM_TableRepaint(benchmark::State& state, const char* name) {
+  platform::TMemoryStream fixture;
+  model::TTableReport table(nullptr);
+  if (!ReadFixture(state, name, fixture)) return;
+  if (table.LoadFromStream(fixture) != model::TTableLoad::Loaded) {
+    state.SkipWithError("the table does not load");
+    return;
+  }
+  platform::TBitmap view(64, 48);
+  platform::TCanvas canvas(view);
+  const platform::TRect area{0, 0, 64, 48};
+  const auto start = std::chrono::steady_clock::now();
+  table.PaintArea(canvas, area);
+  state.counters["first_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  for (auto _ : state) {
+    table.PaintArea(canvas, area);
+    benchmark::DoNotOptimize(view.Bits());
+  }
+}
+
 BENCHMARK_CAPTURE(BM_TableLoad, Font2048, "table_font2048.Tab")->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableLoad, LongText, "table_long_text.Tab")->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TableLoad, LongTextFont2048, "table_long_text_font2048.Tab")->Iterations(200)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_TableRepaint, LongTextFont2048, "table_long_text_font2048.Tab")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TableRepaint, Font2048, "table_font2048.Tab")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_TableKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TableKeystrokeLineGrows)->Unit(benchmark::kMillisecond);

@@ -455,27 +455,31 @@ void TCanvas::DrawRun(TRealizedFont& font, TColor color, TFontStyles style,
       x += c.Advance;
       continue;
     }
-    std::shared_ptr<const TGlyphImage> g = font.Glyph(c.Char.Code);
-    const int left = x + g->Left, top = baseline - g->Top;
-    const TRect box = Intersect(Bounds(left, top, g->Width, g->Height), clip);
-    for (int gy = box.Top; gy < box.Bottom; ++gy) {
-      uint8_t* row = bitmap_->ScanLine(gy);
-      const uint8_t* ink = &g->Ink[size_t(gy - top) * size_t(g->Width)];
-      if (pf == pf24bit) {  // the pictures of display objects: worth a loop of its own
-        const uint8_t b = uint8_t(packed), g8 = uint8_t(packed >> 8), r = uint8_t(packed >> 16);
-        // Most of a glyph's box is bare: skipping those pixels beats rewriting every one
-        // (measured: about half the time of a branch-free masked write on whole documents).
-        uint8_t* p = row + 3 * size_t(box.Left);
-        for (int gx = box.Left; gx < box.Right; ++gx, p += 3) {
-          if (!ink[gx - left]) continue;
-          p[0] = b;
-          p[1] = g8;
-          p[2] = r;
+    // A glyph whose box misses the clip is not drawn at all: at large sizes drawing it is what
+    // costs.
+    if (!Intersect(font.GlyphBox(c.Char.Code).Offset(x, baseline), clip).IsEmpty()) {
+      std::shared_ptr<const TGlyphImage> g = font.Glyph(c.Char.Code);
+      const int left = x + g->Left, top = baseline - g->Top;
+      const TRect box = Intersect(Bounds(left, top, g->Width, g->Height), clip);
+      for (int gy = box.Top; gy < box.Bottom; ++gy) {
+        uint8_t* row = bitmap_->ScanLine(gy);
+        const uint8_t* ink = &g->Ink[size_t(gy - top) * size_t(g->Width)];
+        if (pf == pf24bit) {  // the pictures of display objects: worth a loop of its own
+          const uint8_t b = uint8_t(packed), g8 = uint8_t(packed >> 8), r = uint8_t(packed >> 16);
+          // Most of a glyph's box is bare: skipping those pixels beats rewriting every one
+          // (measured: about half the time of a branch-free masked write on whole documents).
+          uint8_t* p = row + 3 * size_t(box.Left);
+          for (int gx = box.Left; gx < box.Right; ++gx, p += 3) {
+            if (!ink[gx - left]) continue;
+            p[0] = b;
+            p[1] = g8;
+            p[2] = r;
+          }
+          continue;
         }
-        continue;
+        for (int gx = box.Left; gx < box.Right; ++gx)
+          if (ink[gx - left]) WriteRowPixel(row, gx, pf, packed);
       }
-      for (int gx = box.Left; gx < box.Right; ++gx)
-        if (ink[gx - left]) WriteRowPixel(row, gx, pf, packed);
     }
     if (c.Underlined) rule(x, x + c.Advance, baseline + m.UnderlineOffset, m.UnderlineThickness);
     x += c.Advance;

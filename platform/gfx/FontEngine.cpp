@@ -6,10 +6,18 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <list>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 
@@ -23,7 +31,8 @@ namespace {
 
 constexpr int kDefaultPixelSize = 16;  // height 0: 12 pt at 96 dpi
 constexpr int kMaxPixelSize = 2048;
-constexpr int kMaxCachedPixelSize = 256;  // larger glyphs are drawn afresh each time
+// Above this size a glyph's advance and box come from its outline, not from drawing it.
+constexpr int kMaxMeasuredByDrawing = 256;
 constexpr size_t kFontCacheTrim = 64;
 
 // round(value * num / den) for value >= 0, den > 0.
@@ -31,9 +40,67 @@ int ScaleRound(int64_t value, int64_t num, int64_t den) {
   return int((value * num + den / 2) / den);
 }
 
-// The process's fontconfig configuration and FreeType library, and the faces opened so far.
-// Everything that touches them holds Mutex. Made on first use and kept for the process's
-// life, so realized fonts never outlive it.
+// Drawn glyphs of every font, kept up to a budget of bytes: the least lately used go first, so
+// a large glyph stays as long as memory allows, and one larger than the whole budget is not
+// kept. Callers hold the engine lock.
+class TGlyphCache {
+ public:
+  std::shared_ptr<const TGlyphImage> Find(const void* font, char32_t code) {
+    auto it = index_.find({font, code});
+    if (it == index_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second);
+    return it->second->Glyph;
+  }
+
+  void Add(const void* font, char32_t code, std::shared_ptr<const TGlyphImage> glyph) {
+    const size_t bytes = sizeof(TEntry) + sizeof(TGlyphImage) + glyph->Ink.capacity();
+    if (bytes > kGlyphCacheBudget) return;
+    while (bytes_ + bytes > kGlyphCacheBudget) {
+      bytes_ -= order_.back().Bytes;
+      index_.erase({order_.back().Font, order_.back().Code});
+      order_.pop_back();
+    }
+    order_.push_front({font, code, std::move(glyph), bytes});
+    index_[{font, code}] = order_.begin();
+    bytes_ += bytes;
+  }
+
+  // Drops the glyphs of a font that goes.
+  void Forget(const void* font) {
+    for (auto it = order_.begin(); it != order_.end();) {
+      if (it->Font != font) {
+        ++it;
+        continue;
+      }
+      bytes_ -= it->Bytes;
+      index_.erase({font, it->Code});
+      it = order_.erase(it);
+    }
+  }
+
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  struct TEntry {
+    const void* Font;
+    char32_t Code;
+    std::shared_ptr<const TGlyphImage> Glyph;
+    size_t Bytes;
+  };
+  using TKey = std::pair<const void*, char32_t>;
+  struct THash {
+    size_t operator()(const TKey& k) const {
+      return std::hash<const void*>()(k.first) ^ (std::hash<char32_t>()(k.second) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::list<TEntry> order_;  // most lately used first
+  std::unordered_map<TKey, std::list<TEntry>::iterator, THash> index_;
+  size_t bytes_ = 0;
+};
+
+// The process's fontconfig configuration and FreeType library, the faces open and the drawn
+// glyphs. Everything that touches them holds Mutex. Made on first use and kept for the
+// process's life, so realized fonts never outlive it.
 class TEngine {
  public:
   static TEngine& Instance() {
@@ -70,31 +137,43 @@ class TEngine {
     return library_;
   }
 
-  // An open face, or null when the file cannot be read as a font.
-  FT_Face Face(const std::string& file, int index) {
-    auto key = std::make_pair(file, index);
-    auto it = faces_.find(key);
-    if (it != faces_.end()) return it->second;
-    FT_Face face = nullptr;
-    if (FT_New_Face(Library(), file.c_str(), index, &face) != 0) face = nullptr;
-    faces_.emplace(key, face);
-    return face;
+  // An open face, or null when the file cannot be read as a font. Each face given out is given
+  // back through ReleaseFace; the last to give it back closes it.
+  FT_Face AcquireFace(const std::string& file, int index) {
+    auto it = faces_.try_emplace({file, index}).first;
+    TOpenFace& open = it->second;
+    if (!open.Face && !open.Failed && FT_New_Face(Library(), file.c_str(), index, &open.Face) != 0) {
+      open.Face = nullptr;
+      open.Failed = true;  // not tried again
+    }
+    if (open.Face) ++open.Users;
+    return open.Face;
   }
 
+  void ReleaseFace(const std::string& file, int index) {
+    auto it = faces_.find({file, index});
+    if (it == faces_.end() || !it->second.Face || --it->second.Users > 0) return;
+    FT_Done_Face(it->second.Face);
+    faces_.erase(it);
+  }
+
+  size_t OpenFaces() const {
+    return size_t(std::count_if(faces_.begin(), faces_.end(), [](const auto& f) { return f.second.Face; }));
+  }
+
+  TGlyphCache Glyphs;
+
  private:
+  struct TOpenFace {
+    FT_Face Face = nullptr;
+    int Users = 0;
+    bool Failed = false;
+  };
+
   TEngine() = default;
   FcConfig* config_ = nullptr;
   FT_Library library_ = nullptr;
-  std::map<std::pair<std::string, int>, FT_Face> faces_;
-};
-
-// One face of a font's fallback list, at the font's size.
-struct TFaceEntry {
-  FT_Face Face = nullptr;
-  FT_Size Size = nullptr;
-  FcCharSet* Charset = nullptr;
-  bool FakeBold = false;
-  bool FakeItalic = false;
+  std::map<std::pair<std::string, int>, TOpenFace> faces_;
 };
 
 struct TFoundFace {
@@ -237,6 +316,32 @@ TFontMetrics MetricsOf(FT_Face face, int pixelSize, int32_t cellHeight) {
   return m;
 }
 
+// How far a made-up italic moves row y of a glyph whose top row lies `top` - 1 pixels above the
+// baseline: right by a quarter of the row's height above the baseline.
+int ItalicShift(int top, int y) {
+  const int above = top - 1 - y;
+  return above >= 0 ? above / 4 : -((-above + 3) / 4);
+}
+
+// The box and advance that ReadSlot gives the glyph in the slot, read from the box FreeType
+// sets for a glyph it has loaded and not yet drawn (or a bitmap glyph's own).
+TGlyphImage SlotBox(FT_GlyphSlot slot, bool fakeBold, bool fakeItalic) {
+  TGlyphImage g;
+  g.Left = slot->bitmap_left;
+  g.Top = slot->bitmap_top;
+  g.Width = int(slot->bitmap.width);
+  g.Height = int(slot->bitmap.rows);
+  g.Advance = int((slot->advance.x + 32) >> 6);
+  if (fakeBold && g.Width > 0) ++g.Width;
+  if (fakeBold) ++g.Advance;
+  if (fakeItalic && g.Width > 0 && g.Height > 0) {
+    const int first = ItalicShift(g.Top, 0), last = ItalicShift(g.Top, g.Height - 1);
+    g.Width += std::max(first, last) - std::min(first, last);
+    g.Left += std::min(first, last);
+  }
+  return g;
+}
+
 // The glyph in the current slot as ink, with bold and italic made up when asked.
 TGlyphImage ReadSlot(FT_GlyphSlot slot, bool fakeBold, bool fakeItalic) {
   TGlyphImage g;
@@ -273,11 +378,7 @@ TGlyphImage ReadSlot(FT_GlyphSlot slot, bool fakeBold, bool fakeItalic) {
   }
   if (fakeBold) ++g.Advance;
   if (fakeItalic && g.Width > 0 && g.Height > 0) {
-    // Row y lies (Top - 1 - y) pixels above the baseline and moves right by a quarter of that.
-    auto shift = [&](int y) {
-      int above = g.Top - 1 - y;
-      return above >= 0 ? above / 4 : -((-above + 3) / 4);
-    };
+    auto shift = [&](int y) { return ItalicShift(g.Top, y); };
     const int lo = std::min(shift(0), shift(g.Height - 1));
     const int hi = std::max(shift(0), shift(g.Height - 1));
     const int width = g.Width + hi - lo;
@@ -295,6 +396,51 @@ TGlyphImage ReadSlot(FT_GlyphSlot slot, bool fakeBold, bool fakeItalic) {
   return g;
 }
 
+// True when face `index` of a TrueType or OpenType file (or collection of them) has a Windows
+// symbol character map (platform 3, encoding 0), read from the file's table directories without
+// opening the face. Other files, and files cut short, have none.
+bool HasSymbolCharmap(const char* file, int index) {
+  const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // only a regular file is read
+    ::close(fd);
+    return false;
+  }
+  const auto read = [fd](uint64_t at, void* out, size_t count) {
+    return at <= uint64_t(std::numeric_limits<off_t>::max()) && ::pread(fd, out, count, off_t(at)) == ssize_t(count);
+  };
+  const auto u16 = [](const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; };
+  const auto u32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  bool symbol = false;
+  uint8_t head[12] = {};
+  uint64_t start = 0;
+  bool ok = read(0, head, sizeof head);
+  if (ok && std::memcmp(head, "ttcf", 4) == 0) {
+    // A collection: the face's own table directory. The index's high half names an instance of
+    // a variable face, which shares the face's maps.
+    const uint32_t face = uint32_t(index) & 0xFFFF;
+    uint8_t at[4];
+    ok = face < u32(head + 8) && read(12 + 4 * uint64_t(face), at, 4) && read(start = u32(at), head, sizeof head);
+  }
+  if (ok && (u32(head) == 0x00010000 || std::memcmp(head, "true", 4) == 0 || std::memcmp(head, "OTTO", 4) == 0)) {
+    std::vector<uint8_t> tables(16 * size_t(u16(head + 4)));
+    if (read(start + 12, tables.data(), tables.size()))
+      for (size_t t = 0; t < tables.size(); t += 16) {
+        if (std::memcmp(&tables[t], "cmap", 4) != 0) continue;
+        const uint64_t cmap = u32(&tables[t + 8]);
+        uint8_t header[4];
+        if (!read(cmap, header, sizeof header)) break;
+        std::vector<uint8_t> maps(8 * size_t(u16(header + 2)));
+        if (read(cmap + 4, maps.data(), maps.size()))
+          for (size_t m = 0; m < maps.size(); m += 8) symbol |= u16(&maps[m]) == 3 && u16(&maps[m + 2]) == 0;
+        break;
+      }
+  }
+  ::close(fd);
+  return symbol;
+}
+
 struct TFontKey {
   std::string Name;
   int32_t Height;
@@ -308,38 +454,53 @@ struct TFontKey {
 
 class TFreeTypeFont : public TRealizedFont {
  public:
+  // Opens the first face that can be read at the font's size, the main face; the faces after
+  // it, which only lend characters the main face lacks, are opened when such a character
+  // comes.
   TFreeTypeFont(TEngine& engine, const TFontDescription& font) : engine_(engine) {
     std::vector<TFoundFace> found = FindFaces(engine, font);
     const bool bold = font.Style & FontStyleBit(fsBold);
     const bool italic = font.Style & FontStyleBit(fsItalic);
-    int pixelSize = 0;
     for (TFoundFace& f : found) {
-      FT_Face face = engine.Face(f.File, f.Index);
-      if (!face) continue;
-      if (entries_.empty()) {
-        pixelSize = PixelSizeFor(font.Height, face);
-        main_ = {f.File, f.Index, f.Family};
-      }
-      FT_Size size = MakeSize(face, pixelSize);
-      if (!size) continue;
       TFaceEntry e;
-      e.Face = face;
-      e.Size = size;
+      e.File = f.File;
+      e.Index = f.Index;
       e.Charset = FcCharSetCopy(f.Charset);
       e.FakeBold = bold && f.Weight < FC_WEIGHT_DEMIBOLD;
       e.FakeItalic = italic && f.Slant == FC_SLANT_ROMAN;
-      if (entries_.empty()) metrics_ = MetricsOf(face, pixelSize, font.Height);
+      if (!entries_.empty()) {
+        entries_.push_back(e);
+        continue;
+      }
+      // The main face sets the pixel size that every face takes.
+      FT_Face face = engine.AcquireFace(e.File, e.Index);
+      if (!face) {
+        FcCharSetDestroy(e.Charset);
+        continue;
+      }
+      pixelSize_ = PixelSizeFor(font.Height, face);
+      main_ = {f.File, f.Index, f.Family};
+      e.Face = face;
+      e.Size = MakeSize(face, pixelSize_);
+      e.Tried = true;
+      if (!e.Size) {
+        engine.ReleaseFace(e.File, e.Index);
+        FcCharSetDestroy(e.Charset);
+        continue;
+      }
+      metrics_ = MetricsOf(face, pixelSize_, font.Height);
       entries_.push_back(e);
     }
     ReleaseCharsets(found);
     if (entries_.empty()) throw EFontError("No fonts are installed");
-    cacheGlyphs_ = pixelSize <= kMaxCachedPixelSize;
   }
 
   ~TFreeTypeFont() override {
     std::lock_guard lock(engine_.Mutex);
+    engine_.Glyphs.Forget(this);
     for (TFaceEntry& e : entries_) {
-      FT_Done_Size(e.Size);
+      if (e.Size) FT_Done_Size(e.Size);
+      if (e.Face) engine_.ReleaseFace(e.File, e.Index);
       FcCharSetDestroy(e.Charset);
     }
   }
@@ -349,41 +510,66 @@ class TFreeTypeFont : public TRealizedFont {
 
   std::shared_ptr<const TGlyphImage> Glyph(char32_t code) override {
     std::lock_guard lock(engine_.Mutex);
-    auto it = glyphs_.find(code);
-    if (it != glyphs_.end()) return it->second;
+    if (auto kept = engine_.Glyphs.Find(this, code)) return kept;
     auto glyph = std::make_shared<const TGlyphImage>(Render(code));
-    if (cacheGlyphs_) glyphs_.emplace(code, glyph);
+    engine_.Glyphs.Add(this, code, glyph);
     return glyph;
   }
 
-  // Large glyphs are not kept, so their advances are: measuring a text at any size loads each
-  // of its characters once, without drawing it.
   int Advance(char32_t code) override {
     if (code < 0x20) return 0;
-    if (cacheGlyphs_) return Glyph(code)->Advance;
+    if (pixelSize_ <= kMaxMeasuredByDrawing) return Glyph(code)->Advance;
     std::lock_guard lock(engine_.Mutex);
-    auto it = advances_.find(code);
-    if (it != advances_.end()) return it->second;
-    const auto [entry, index] = FaceFor(code);
-    int advance = 0;
-    if (Load(*entry, index, 0)) advance = int((entry->Face->glyph->advance.x + 32) >> 6) + (entry->FakeBold ? 1 : 0);
-    advances_.emplace(code, advance);
-    return advance;
+    return Measure(code).Advance;
+  }
+
+  TRect GlyphBox(char32_t code) override {
+    const auto box = [](const TGlyphImage& g) { return Bounds(g.Left, -g.Top, g.Width, g.Height); };
+    if (code < 0x20) return {};
+    if (pixelSize_ <= kMaxMeasuredByDrawing) return box(*Glyph(code));
+    std::lock_guard lock(engine_.Mutex);
+    return box(Measure(code));
   }
 
  private:
+  // One face of the fallback list, opened at the font's size when first needed.
+  struct TFaceEntry {
+    std::string File;
+    int Index = 0;
+    FcCharSet* Charset = nullptr;  // a reference of our own
+    bool FakeBold = false;
+    bool FakeItalic = false;
+    bool Tried = false;  // opened, or found unreadable
+    FT_Face Face = nullptr;
+    FT_Size Size = nullptr;
+  };
+
+  // Opens a fallback face on first need; false when it cannot be read at the font's size.
+  bool Open(TFaceEntry& e) {
+    if (e.Tried) return e.Size;
+    e.Tried = true;
+    e.Face = engine_.AcquireFace(e.File, e.Index);
+    if (e.Face) e.Size = MakeSize(e.Face, pixelSize_);
+    if (e.Face && !e.Size) {
+      engine_.ReleaseFace(e.File, e.Index);
+      e.Face = nullptr;
+    }
+    return e.Size;
+  }
+
   // The face that has the character (the main face's missing glyph when none has), and its
-  // glyph index there.
-  std::pair<const TFaceEntry*, FT_UInt> FaceFor(char32_t code) const {
-    for (const TFaceEntry& e : entries_) {
-      if (!FcCharSetHasChar(e.Charset, code)) continue;
+  // glyph index there. Caller holds the engine lock.
+  std::pair<const TFaceEntry*, FT_UInt> FaceFor(char32_t code) {
+    for (TFaceEntry& e : entries_) {
+      if (!FcCharSetHasChar(e.Charset, code) || !Open(e)) continue;
       if (FT_UInt i = FT_Get_Char_Index(e.Face, code); i != 0) return {&e, i};
     }
     return {&entries_.front(), 0};
   }
 
   // Loads a glyph into its face's slot as drawing needs it (hinted for monochrome, else
-  // unhinted), rendered when `render` holds FT_LOAD_RENDER.
+  // unhinted), rendered when `render` holds FT_LOAD_RENDER. Loaded and not rendered, an
+  // outline glyph's slot holds the box its drawing will have.
   static bool Load(const TFaceEntry& entry, FT_UInt index, FT_Int32 render) {
     FT_Activate_Size(entry.Size);
     const FT_Int32 flags = render | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
@@ -398,13 +584,30 @@ class TFreeTypeFont : public TRealizedFont {
     return ReadSlot(entry->Face->glyph, entry->FakeBold, entry->FakeItalic);
   }
 
+  // The advance and box of a large glyph, from its outline and kept: measuring and clipping a
+  // text load each character once and draw none. Caller holds the engine lock.
+  const TGlyphImage& Measure(char32_t code) {
+    auto it = measured_.find(code);
+    if (it != measured_.end()) return it->second;
+    const auto [entry, index] = FaceFor(code);
+    TGlyphImage g;
+    if (Load(*entry, index, 0)) {
+      const FT_GlyphSlot slot = entry->Face->glyph;
+      if (slot->format == FT_GLYPH_FORMAT_OUTLINE || slot->format == FT_GLYPH_FORMAT_BITMAP)
+        g = SlotBox(slot, entry->FakeBold, entry->FakeItalic);
+      else  // no box without drawing it
+        g = Render(code);
+      g.Ink = {};
+    }
+    return measured_.emplace(code, std::move(g)).first->second;
+  }
+
   TEngine& engine_;
   std::vector<TFaceEntry> entries_;
+  int pixelSize_ = 0;
   TFontMetrics metrics_;
   TFaceLocation main_;
-  bool cacheGlyphs_ = true;
-  std::unordered_map<char32_t, std::shared_ptr<const TGlyphImage>> glyphs_;
-  std::unordered_map<char32_t, int> advances_;  // of the glyphs not kept
+  std::unordered_map<char32_t, TGlyphImage> measured_;  // large glyphs: advance and box, no ink
 };
 
 std::shared_ptr<TFreeTypeFont> Realize(const TFontDescription& font) {
@@ -439,13 +642,28 @@ std::shared_ptr<TRealizedFont> RealizeFont(const TFontDescription& font) { retur
 
 TFaceLocation MainFace(const TFontDescription& font) { return Realize(font)->Main(); }
 
+size_t CachedGlyphBytes() {
+  TEngine& engine = TEngine::Instance();
+  std::lock_guard lock(engine.Mutex);
+  return engine.Glyphs.Bytes();
+}
+
+size_t OpenFontFaces() {
+  TEngine& engine = TEngine::Instance();
+  std::lock_guard lock(engine.Mutex);
+  return engine.OpenFaces();
+}
+
 std::vector<TFontFamilyInfo> ListFontFamilies() {
   TEngine& engine = TEngine::Instance();
   std::lock_guard lock(engine.Mutex);
+  // The configuration never changes once loaded, so neither does its list.
+  static std::optional<std::vector<TFontFamilyInfo>> listed;
+  if (listed) return *listed;
   FcConfig* config = engine.Config();
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects =
-      FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, FC_SPACING, FC_PIXEL_SIZE, FC_FILE, FC_INDEX, nullptr);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_OUTLINE, FC_SPACING, FC_PIXEL_SIZE, FC_SYMBOL,
+                                          FC_FILE, FC_INDEX, nullptr);
   FcFontSet* set = FcFontList(config, pattern, objects);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
@@ -474,13 +692,17 @@ std::vector<TFontFamilyInfo> ListFontFamilies() {
       for (int k = 0; FcPatternGetDouble(p, FC_PIXEL_SIZE, k, &pixels) == FcResultMatch; ++k)
         info.BitmapSizes.push_back(int(pixels + 0.5));
     }
+    // A face is of the symbol set when it has a symbol map at all: fontconfig marks the faces
+    // that have no other, the file's own directory tells of the rest.
+    FcBool symbol = FcFalse;
+    FcPatternGetBool(p, FC_SYMBOL, 0, &symbol);
     FcChar8* file = nullptr;
     int index = 0;
-    if (FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch && file) {
+    if (symbol) {
+      info.Symbol = true;
+    } else if (!info.Symbol && FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch && file) {
       FcPatternGetInteger(p, FC_INDEX, 0, &index);
-      if (FT_Face face = engine.Face(reinterpret_cast<const char*>(file), index))
-        for (int m = 0; m < face->num_charmaps; ++m)
-          if (face->charmaps[m]->encoding == FT_ENCODING_MS_SYMBOL) info.Symbol = true;
+      info.Symbol = HasSymbolCharmap(reinterpret_cast<const char*>(file), index);
     }
   }
   if (set) FcFontSetDestroy(set);
@@ -496,6 +718,7 @@ std::vector<TFontFamilyInfo> ListFontFamilies() {
     out.push_back(info);
     byName.emplace(alias, out.size() - 1);
   }
+  listed = out;
   return out;
 }
 

@@ -16,7 +16,10 @@
 // Fonts are found through the project's fonts.conf, built into the program and loaded into a
 // private fontconfig configuration; the environment variable CORVANE_FONTS_CONF names a
 // configuration file to load instead (the tests' own, which keeps to the fonts scripts/setup
-// installs). Everything here is safe to use from several threads.
+// installs). A font file is opened only when a font draws or measures with it, and closed when
+// no font kept uses it; drawn glyphs are kept up to a budget of bytes, the least lately used
+// going first. Everything here is safe to use from several threads.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "platform/gfx/FontDescription.h"
+#include "platform/gfx/Geometry.h"
 
 namespace platform {
 
@@ -70,6 +74,10 @@ class TRealizedFont {
   // Glyph(code)->Advance, found without drawing the glyph where that costs (large sizes), so
   // measuring a text costs the same at any font size.
   virtual int Advance(char32_t code) = 0;
+  // The box of Glyph(code) relative to the pen on the baseline (y down): (Left, -Top,
+  // Left + Width, -Top + Height). Found without drawing the glyph where that costs, so text
+  // outside what is painted costs no drawing at any font size.
+  virtual TRect GlyphBox(char32_t code) = 0;
 };
 
 // The font for a description (face name in GBK). Fonts are cached; the same description gives
@@ -86,6 +94,12 @@ struct TFaceLocation {
 };
 TFaceLocation MainFace(const TFontDescription& font);
 
+// What the drawn glyphs of every font may hold at most, in bytes, and what they hold now; and
+// how many font faces are open. For diagnostics and tests.
+inline constexpr size_t kGlyphCacheBudget = size_t(32) << 20;
+size_t CachedGlyphBytes();
+size_t OpenFontFaces();
+
 // A font family of the drawing layer's own configuration, as a font list shows it.
 struct TFontFamilyInfo {
   std::string Name;          // GBK
@@ -96,7 +110,8 @@ struct TFontFamilyInfo {
 };
 // Every family of the configuration (by its first name), then the face names the project's
 // fonts.conf defines ("宋体", "新宋体", "SimSun", "NSimSun", "黑体", "SimHei") as scalable faces;
-// each name once, in that order.
+// each name once, in that order. Listed from fontconfig's index of the fonts, so listing opens
+// no face.
 std::vector<TFontFamilyInfo> ListFontFamilies();
 
 }  // namespace platform

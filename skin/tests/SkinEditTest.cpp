@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <climits>
+#include <functional>
 #include <cstdlib>
 
 #include "SkinTestUtil.h"
@@ -225,9 +227,36 @@ TEST(GuiFontLists, QtSeesTheTestsFontConfiguration) {
             "WenQuanYi Zen Hei, WenQuanYi Zen Hei Mono, WenQuanYi Zen Hei Sharp");  // Qt adds the generic three
 }
 
+// A window may hold a font box long before it is shown, or never show it: the box lists the
+// font names when it comes into sight or first needs them, not when it is made.
+TEST(GuiFontLists, NamesAreListedWhenFirstNeeded) {
+  skintest::App();
+  const std::vector<std::pair<const char*, std::function<void(TskFontComboBox&)>>> needs = {
+      {"shown", [](TskFontComboBox& box) { box.window()->show(); }},
+      {"dropped", [](TskFontComboBox& box) { box.showPopup(); }},
+      {"a name written", [](TskFontComboBox& box) { box.SetFontName("simsun"); }},
+      {"a key", [](TskFontComboBox& box) {
+         QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+         QApplication::sendEvent(&box, &down);
+       }},
+  };
+  for (const auto& [need, act] : needs) {
+    QWidget window;
+    auto* box = new TskFontComboBox(&window);
+    box->show();  // on a window that is not shown
+    box->SetOptions(foNoSymbolFonts);
+    EXPECT_EQ(box->count(), 0) << need;
+    act(*box);
+    EXPECT_GT(box->count(), 6) << need;
+    EXPECT_GE(box->findText("SimSun"), 0) << need;
+    box->hidePopup();
+  }
+}
+
 TEST(GuiFontLists, NamesAndFilters) {
   skintest::App();
   TskFontComboBox fonts;
+  fonts.show();
   ASSERT_GT(fonts.count(), 6);
   int simsun = fonts.findText("SimSun");
   ASSERT_GE(simsun, 0);

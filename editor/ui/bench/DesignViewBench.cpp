@@ -13,7 +13,6 @@
 
 #include "editor/core/Design.h"
 #include "editor/core/DesignPaint.h"
-#include "editor/ui/bench/BenchApplication.h"
 #include "editor/ui/DesignView.h"
 #include "model/FormConstructEx.h"
 #include "model/objects/AnalogClock.h"
@@ -119,7 +118,6 @@ void PaintSurface(benchmark::State& state) {
 BENCHMARK(PaintSurface)->Unit(benchmark::kMillisecond);
 
 void RepaintDesignView(benchmark::State& state) {
-  editor::ui::EnsureBenchApplication();
   TPageFixture fixture;
   if (fixture.PictureMissing) {
     state.SkipWithError("the picture did not load");

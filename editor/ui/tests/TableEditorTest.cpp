@@ -232,6 +232,16 @@ TEST(TableForm, CaptionsAndHints) {
   EXPECT_EQ(rig.form.windowTitle(), U("表格编辑 - ") + QString::fromStdString(rig.folder.File("plan.Tab")));
 }
 
+// Corvane makes the table editor at start-up and shows it only for a table: its font box lists
+// the fonts when the editor first shows, not when it is made.
+TEST(TableForm, TheFontBoxListsTheFontsWhenTheEditorShows) {
+  TFormRig rig;
+  EXPECT_EQ(rig.form.FontSelect()->count(), 0);
+  rig.Show();
+  EXPECT_GT(rig.form.FontSelect()->count(), 6);
+  EXPECT_GE(rig.form.FontSelect()->findText("SimSun"), 0);
+}
+
 TEST(TableForm, SizedSoThatTheViewportIsTheScreen) {
   for (QSize screen : {QSize(320, 200), QSize(512, 256)}) {
     TFormRig rig;

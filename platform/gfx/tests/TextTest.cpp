@@ -72,8 +72,9 @@ TEST(FontMetrics, SongAtTwelvePointsHasTheCellOfTheOriginal) {
 
 // Measuring a text never draws its glyphs where they are large, and measures as drawing does: a
 // character's advance is its glyph's, in every face and style, small and as large as fonts get.
-TEST(FontMetrics, AnAdvanceIsItsGlyphsAtEverySize) {
-  const char32_t codes[] = {U'A', U'g', U' ', U'1', U'汉', U'\u520F' /* from the fallback face */, U'。',
+// So is its box, by which text outside what is painted is passed over undrawn.
+TEST(FontMetrics, AnAdvanceAndABoxAreItsGlyphsAtEverySize) {
+  const char32_t codes[] = {U'A', U'g', U'j', U' ', U'1', U'汉', U'\u520F' /* from the fallback face */, U'。',
                             U'\uE000' /* in no face */, U'\t'};
   for (const char* name : {"宋体", "黑体"})
     for (TFontStyles style : {TFontStyles(0), FontStyleBit(fsBold), FontStyleBit(fsItalic),
@@ -85,7 +86,11 @@ TEST(FontMetrics, AnAdvanceIsItsGlyphsAtEverySize) {
         std::shared_ptr<TRealizedFont> font = RealizeFont(f);
         for (char32_t code : codes) {
           const int advance = font->Advance(code);  // first, before the glyph is ever drawn
-          EXPECT_EQ(advance, font->Glyph(code)->Advance) << name << " " << int(style) << " " << height << " U+" << std::hex << uint32_t(code);
+          const TRect box = font->GlyphBox(code);
+          std::shared_ptr<const TGlyphImage> g = font->Glyph(code);
+          EXPECT_EQ(advance, g->Advance) << name << " " << int(style) << " " << height << " U+" << std::hex << uint32_t(code);
+          EXPECT_EQ(box, Bounds(g->Left, -g->Top, g->Width, g->Height))
+              << name << " " << int(style) << " " << height << " U+" << std::hex << uint32_t(code);
         }
       }
 }
@@ -366,6 +371,41 @@ TEST(DrawText, ClipsToTheRectangleAndUnderlinesMarkedCharacters) {
                               m.Ascent + m.UnderlineOffset + m.UnderlineThickness}));
 }
 
+// Glyphs that miss the clip are passed over without being drawn; what shows inside the clip is
+// what the whole drawing has there, also where a slanted or overhanging glyph reaches past its
+// advance, and the underline runs on under the glyphs passed over. A large wrapped, slanted and
+// underlined text, with a character of the fallback face, clipped to strips three pixels wide,
+// then three high, that together cover every pixel: a glyph passed over that has ink in a strip
+// shows there.
+TEST(DrawText, AClippedDrawingIsTheWholeDrawingCut) {
+  TFontDescription f = Font("宋体", 12, clLime);
+  f.Height = -300;
+  f.Style = FontStyleBit(fsItalic) | FontStyleBit(fsUnderline);
+  const std::string text = Gbk("jyAg汉\u520F");
+  auto draw = [&](const TRect* clip) {
+    TBitmap b(640, 700);
+    TCanvas canvas(b);
+    canvas.Font = f;
+    canvas.Brush.Style = bsClear;
+    if (clip) canvas.SetClipRect(*clip);
+    TRect r{60, 10, 620, 700};  // room for the slant of descenders to the left
+    canvas.DrawText(text, r, DT_WORDBREAK);
+    return b;
+  };
+  const TBitmap whole = draw(nullptr);
+  ASSERT_GT(InkBox(whole).Bottom, 400);  // two lines
+  std::vector<TRect> strips;
+  for (int x = 0; x < whole.Width(); x += 3) strips.push_back({x, 0, x + 3, whole.Height()});
+  for (int y = 0; y < whole.Height(); y += 3) strips.push_back({0, y, whole.Width(), y + 3});
+  for (const TRect& clip : strips) {
+    const TBitmap part = draw(&clip);
+    int differ = 0;
+    for (int y = clip.Top; y < std::min(clip.Bottom, whole.Height()); ++y)
+      for (int x = clip.Left; x < std::min(clip.Right, whole.Width()); ++x) differ += part.GetPixel(x, y) != whole.GetPixel(x, y);
+    EXPECT_EQ(differ, 0) << clip.Left << "," << clip.Top << " " << clip.Width() << "x" << clip.Height();
+  }
+}
+
 TEST(DrawText, EditControlRulesLeaveOutACutLastLine) {
   TBitmap b(40, 40);
   TCanvas canvas(b);
@@ -416,4 +456,73 @@ TEST(FontFamilies, TheTestsConfigurationListsOnlyTheSetupPackagesFonts) {
   EXPECT_EQ(MainFace(Font("宋体", 12)).Family, "AR PL UMing CN");
   EXPECT_EQ(MainFace(Font("黑体", 12)).Family, "WenQuanYi Zen Hei");
   EXPECT_EQ(MainFace(Font("Arial", 12)).Family, "AR PL UMing CN");  // not installed: the Song face
+}
+
+// Listing the families reads fontconfig's index of the fonts and opens no face: opening each
+// face to look at its character maps kept every installed font in memory.
+TEST(FontFamilies, ListingOpensNoFace) {
+  const size_t open = OpenFontFaces();
+  EXPECT_FALSE(ListFontFamilies().empty());
+  EXPECT_EQ(OpenFontFaces(), open);
+}
+
+// The font list as it was when it opened every face to read its character maps: the same
+// families, kinds and symbol marks, under the tests' configuration with three small fonts
+// added whose only difference is their maps (tests/fixtures/fonts, made by fontTools). A face
+// with a symbol map is of the symbol set also when it has a Unicode map beside it. CTest runs
+// this suite under that configuration (FixtureFonts.conf.in).
+TEST(FontFamiliesWithFixtureFonts, AreListedAsWhenEveryFaceWasOpened) {
+  std::vector<std::string> listed;
+  for (const TFontFamilyInfo& f : ListFontFamilies()) {
+    std::string sizes;
+    for (int s : f.BitmapSizes) sizes += " " + std::to_string(s);
+    listed.push_back(GbkToUtf8(f.Name) + (f.Outline ? " outline" : " bitmap") + (f.FixedPitch ? " fixed" : "") +
+                     (f.Symbol ? " symbol" : "") + sizes);
+  }
+  if (std::find(listed.begin(), listed.end(), "Corvane Test Unicode outline fixed") == listed.end())
+    GTEST_SKIP() << "not run under the fixture fonts' configuration (run it through ctest)";
+  std::sort(listed.begin(), listed.end());
+  EXPECT_THAT(listed, ElementsAre("AR PL UMing CN outline", "AR PL UMing HK outline", "AR PL UMing TW MBE outline",
+                                  "AR PL UMing TW outline", "Corvane Test Dual Map outline fixed symbol",
+                                  "Corvane Test Symbol outline fixed symbol", "Corvane Test Unicode outline fixed",
+                                  "NSimSun outline", "SimHei outline", "SimSun outline",
+                                  "WenQuanYi Zen Hei Mono outline", "WenQuanYi Zen Hei Sharp outline",
+                                  "WenQuanYi Zen Hei outline", "宋体 outline", "新宋体 outline", "黑体 outline"));
+}
+
+// A font opens its main face; the faces after it in its fallback list open when a character
+// needs them. Faces close when no font kept uses them any more.
+TEST(FontFaces, OpenWhenNeededAndCloseWhenUnused) {
+  const size_t open = OpenFontFaces();
+  TFontDescription song = Font("宋体", 12);
+  song.Height = -37;  // a size no other test uses, so the font is new
+  std::shared_ptr<TRealizedFont> font = RealizeFont(song);
+  EXPECT_LE(OpenFontFaces(), open + 1);
+  font->Glyph(U'汉');
+  EXPECT_LE(OpenFontFaces(), open + 1);
+  font->Glyph(U'\u520F');  // not in the Song face: the fallback face opens
+  EXPECT_LE(OpenFontFaces(), open + 2);
+  font.reset();
+  // Fonts nobody holds leave the font cache as it grows past its bound, and their faces close.
+  for (int32_t height = -100; height > -200; --height) {
+    TFontDescription hei = Font("黑体", 12);
+    hei.Height = height;
+    RealizeFont(hei)->Glyph(U'A');
+  }
+  EXPECT_EQ(OpenFontFaces(), 1u);
+}
+
+// Drawn glyphs are kept, large ones too, up to a budget of bytes: the least lately used go when
+// it is full.
+TEST(GlyphCache, KeepsLargeGlyphsWithinItsBudget) {
+  TFontDescription f = Font("宋体", 12);
+  f.Height = -1536;  // about 2 MB a Chinese glyph
+  std::shared_ptr<TRealizedFont> font = RealizeFont(f);
+  std::shared_ptr<const TGlyphImage> first = font->Glyph(U'表');
+  EXPECT_EQ(font->Glyph(U'表'), first);  // drawn once
+  for (char32_t code : std::u32string(U"格显示屏控制卡第号汉字宋体黑文本时间日期温度湿噪声")) {
+    font->Glyph(code);
+    EXPECT_LE(CachedGlyphBytes(), kGlyphCacheBudget);
+  }
+  EXPECT_NE(font->Glyph(U'表'), first);  // gone first, drawn again
 }
