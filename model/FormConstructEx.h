@@ -3,7 +3,7 @@
 // screen owns its display pages (TLeaf) and, for cascaded cards, one TCards container of
 // TMultiCard sub-cards; a page owns its display objects.
 //
-//   TConstructer                    the root: tree operations, program stream, events
+//   TConstructer                    the root: tree operations, load and save, events
 //     TLEDScreen "LEDScreen0"       a card and its display area, parented to the root
 //       TCards "MulCard"            sub-card container (component, no parent)
 //         TMultiCard "MultiCard0"   a cascaded sub-card
@@ -15,19 +15,19 @@
 // Every class publishes its settings, so the inspector, object text and the program writer
 // reach them by name; each PropertyTable tells the inspector which of them to show.
 //
-// Everything here belongs to the GUI thread. The root also carries out the card operations:
-// it talks to cards through the link manager (CardLink.h) with a message window of its own as
-// the notification target, and moves each screen through the status machine of ScreenStatus.h.
+// Everything here belongs to the GUI thread. The root also declares the card operations the
+// editor runs on its screens, so that callers have one interface; they are carried out by the
+// TCardOperations it owns (CardOperations.h), and this unit only makes, finds, frees, loads and
+// saves the tree they work on.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/CardOperations.h"
 #include "model/ComponentManager.h"
 #include "model/PropertyTable.h"
 #include "model/stream/ProgramStream.h"
@@ -37,14 +37,9 @@
 #include "platform/component/Control.h"
 #include "platform/component/TypeInfo.h"
 
-namespace cardlink {
-struct TNotifyRecord;
-}
-
 namespace model {
 
 class TCardPrompts;
-struct TCardCommand;  // one card operation's command and busy status (FormConstructEx.cpp)
 
 // Link kind; the ordinals are the link kinds of the link manager's device record.
 enum TCommType : uint8_t { ctCom, ct485, ctNetWork };
@@ -114,17 +109,6 @@ class TCommunication : public platform::TPersistent {
   TFlowControl flow_ = fcNone;
   int boundDevice_ = -1;
   int32_t boundPort_ = 0;
-};
-
-// What a screen's notifications are matched by (ScreenStatus.h), taken when a command or
-// transfer of it is queued: its settings may change before the outcome comes back (a local port
-// typed in while a read is out), and that outcome must still reach it.
-struct TQueuedLink {
-  int32_t LinkKind = 0;
-  int32_t Port = 0;  // the local port notifications carry (network), or the serial port
-  std::string Ip;    // network only, as far as a notification carries it
-  int32_t Address = 0;
-  bool operator==(const TQueuedLink&) const = default;
 };
 
 class TMultiCard;
@@ -426,18 +410,18 @@ class TConstructer : public platform::TWinControl {
 
   // The window the links notify (WM_DEVICE_NOTIFY) and the root posts itself WM_SEND_SCREEN
   // and WM_SIMULATE_DATA through; it belongs to the thread that made the root.
-  platform::TWindowHandle WindowHandle() const { return window_.Handle(); }
+  platform::TWindowHandle WindowHandle() const { return operations_.WindowHandle(); }
   // Every 100 ms while enabled: disables itself and starts the first screen in 34 or 35. Made
   // disabled; only notifications enable it.
-  const platform::TTimer& SendTimer() const { return sendTimer_; }
+  const platform::TTimer& SendTimer() const { return operations_.SendTimer(); }
 
   // Where the questions about data a card sends back go; not owned. With none, every question
   // is answered No.
-  TCardPrompts* CardPrompts() const { return prompts_; }
-  void SetCardPrompts(TCardPrompts* prompts) { prompts_ = prompts; }
+  TCardPrompts* CardPrompts() const { return operations_.CardPrompts(); }
+  void SetCardPrompts(TCardPrompts* prompts) { operations_.SetCardPrompts(prompts); }
 
   // The program data of one send, built by the card operations.
-  TProgramStream& Stream() { return stream_; }
+  TProgramStream& Stream() { return operations_.Stream(); }
 
   // Told the screen whose Status the card operations changed.
   platform::TNotifyEvent OnStatusChanged;
@@ -447,50 +431,9 @@ class TConstructer : public platform::TWinControl {
  private:
   TLeaf* NewLeaf(TLEDScreen& screen);
 
-  // Card operations.
-  void RunCommand(std::string_view text, const TCardCommand& command);
-  void RunCommand(TLEDScreen& screen, const TCardCommand& command);
-  void RunOnScreen(uint64_t identity, const TCardCommand& command);
-  // The device index of the link for `link`, or -1 when it cannot be opened.
-  int OpenLink(TCommunication& link);
-  TLEDScreen* ScreenByIdentity(uint64_t identity) const;
-  // Notes the link `screen`'s command or transfer went out on, and the screen whose last one
-  // went on a link that no screen has any more.
-  void QueuedOn(const TLEDScreen& screen);
-  TLEDScreen* ScreenQueuedOn(const cardlink::TNotifyRecord& record) const;
-  bool OwnsScreen(const TLEDScreen& screen) const;
-  void ChangeStatus(TLEDScreen& screen, int32_t status);
-  void StatusChanged(TLEDScreen& screen);
-  void EnableSendTimer() { sendTimer_.SetEnabled(true); }
-
-  intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
-  void DeviceNotify(const cardlink::TNotifyRecord& record);
-  // What the code-1 questions decide; false when the answer ends the notification's handling.
-  bool OfferReceivedData(uint64_t identity, bool program, std::span<const uint8_t> data);
-  void SendScreen(uintptr_t download, uint64_t identity);
-  void SimulateData();
-  void SendTimerTick();
-
   bool modify_ = false;
-  TProgramStream stream_;
-  // What each WM_SIMULATE_DATA in the queue carries, in posting order: the screen a program
-  // came back from and a copy of it. Its own copy, so a preview that is open meanwhile keeps
-  // playing what it plays.
-  struct TReadBack {
-    uint64_t Screen = 0;
-    std::vector<uint8_t> Program;
-  };
-  std::deque<TReadBack> readBacks_;
-  TCardPrompts* prompts_ = nullptr;
-  // The screen that last queued on each link it used (see QueuedOn).
-  struct TQueuedScreen {
-    TQueuedLink Link;
-    uint64_t Screen = 0;
-  };
-  std::vector<TQueuedScreen> queuedLinks_;
-  platform::TTimer sendTimer_;
   // Last, so it goes first: no message reaches a root that is being taken apart.
-  platform::TMessageWindow window_;
+  TCardOperations operations_;
 };
 
 // Writes the screens `owner` owns, with what they own (registered classes only), as plain
@@ -500,17 +443,5 @@ class TConstructer : public platform::TWinControl {
 // cannot be built or the file written; the previous file then stays whole.
 bool SaveScreens(platform::TComponent& owner, const std::string& osPath,
                  const TComponentManager& registry = ComponentManager());
-
-// A program that cannot be built for a send: the card operation stops and says why.
-class ECardOperationError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Data a card sent back could not be written to the file chosen for it.
-class EFCreateError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 }  // namespace model

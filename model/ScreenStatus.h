@@ -1,8 +1,8 @@
 #pragma once
 // The screen status machine of the card operations: the status numbers, the project root's
 // window messages, which screen a link notification belongs to, and what each notification
-// does to that screen. Nothing here talks to a link or asks a question: the project root
-// (FormConstructEx) carries the steps out, so the rules can be checked as tables.
+// does to that screen. Nothing here talks to a link or asks a question: the project root's card
+// operations (CardOperations) carry the steps out, so the rules can be checked as tables.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/CardOperations.h"
 #include "model/FormConstructEx.h"
 
 namespace cardlink {
