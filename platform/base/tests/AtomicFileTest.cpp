@@ -186,11 +186,14 @@ TEST(AtomicFile, TheNextSaveRemovesWhatAKilledSaveLeft) {
   fs::create_symlink(at("Other.ini.~Ab12Cd"), at("Param.ini.~Link12"));
   kept.push_back("Param.ini.~Dir123");
   kept.push_back("Param.ini.~Link12");
-  // Another user's.
+  // Another user's, where this user may give a file away (root outside a user namespace that
+  // maps only itself).
   if (::geteuid() == 0) {
     Touch(at("Param.ini.~Other1"), 60);
-    ASSERT_EQ(::chown(at("Param.ini.~Other1").c_str(), 65534, 65534), 0);
-    kept.push_back("Param.ini.~Other1");
+    if (::chown(at("Param.ini.~Other1").c_str(), 65534, 65534) == 0)
+      kept.push_back("Param.ini.~Other1");
+    else
+      fs::remove(at("Param.ini.~Other1"));
   }
 
   ASSERT_TRUE(SaveFileAtomic(target, "new", 3));
