@@ -3,7 +3,7 @@
 //
 // The pictures are 4000 x 3000 and made at run time (each when a benchmark first asks for it)
 // by libpng's writer at its default compression:
-//   Photo      a photo-like RGB picture (PhotoPixels.h) with libpng's default filter choice,
+//   Photo      a photo-like RGB picture (BenchPictures.h) with libpng's default filter choice,
 //              which filters such rows with Paeth almost throughout: what users' photographs
 //              cost;
 //   PhotoRgba  the same with an alpha ramp, four bytes a pixel;
@@ -20,13 +20,12 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../tests/PngOracle.h"
-#include "PhotoPixels.h"
+#include "BenchPictures.h"
 #include "imaging/Png.h"
 
 namespace {
@@ -64,12 +63,8 @@ std::vector<uint8_t> MakePicture(const std::string& name) {
 }
 
 const std::vector<uint8_t>& Picture(const std::string& name) {
-  static std::mutex lock;
-  static std::map<std::string, std::vector<uint8_t>> pictures;
-  const std::lock_guard<std::mutex> guard(lock);
-  auto it = pictures.find(name);
-  if (it == pictures.end()) it = pictures.emplace(name, MakePicture(name)).first;
-  return it->second;
+  static imagingbench::TPictureCache pictures(MakePicture);
+  return pictures.Get(name);
 }
 
 void SetCounters(benchmark::State& state, const std::vector<uint8_t>& data) {
@@ -98,16 +93,12 @@ void PngLibpng(benchmark::State& state, const char* picture) {
   SetCounters(state, data);
 }
 
-#define PNG_PAIR(name)                                                          \
-  BENCHMARK_CAPTURE(PngOurs, name, #name)->Unit(benchmark::kMillisecond);      \
-  BENCHMARK_CAPTURE(PngLibpng, name, #name)->Unit(benchmark::kMillisecond)
-
-PNG_PAIR(Photo);
-PNG_PAIR(PhotoRgba);
-PNG_PAIR(Paeth);
-PNG_PAIR(Average);
-PNG_PAIR(Up);
-PNG_PAIR(Sub);
-PNG_PAIR(Noise);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Photo);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, PhotoRgba);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Paeth);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Average);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Up);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Sub);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Noise);
 
 }  // namespace

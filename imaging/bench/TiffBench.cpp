@@ -5,7 +5,7 @@
 // 3000 in libtiff's default strips:
 //   Uncompressed, PackBits   an RGB picture of a seeded gradient with noise, grey in its top half
 //                            so that PackBits finds runs there and short literals below;
-//   PhotoPackBits            the photo-like RGB picture of PhotoPixels.h with PackBits: literal
+//   PhotoPackBits            the photo-like RGB picture of BenchPictures.h with PackBits: literal
 //                            stretches with the odd run, what users' photographs cost;
 //   FaxG3                    a bilevel page as group 3 one-dimensional fax.
 // Each is decoded by TTIFFGraphic::LoadFromStream (into blue-green-red rows) and by libtiff
@@ -19,14 +19,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "PhotoPixels.h"
+#include "BenchPictures.h"
 #include "imaging/Tiff.h"
 
 namespace {
@@ -105,12 +103,8 @@ std::vector<uint8_t> MakePicture(const std::string& name) {
 }
 
 const std::vector<uint8_t>& Picture(const std::string& name) {
-  static std::mutex lock;
-  static std::map<std::string, std::vector<uint8_t>> pictures;
-  const std::lock_guard<std::mutex> guard(lock);
-  auto it = pictures.find(name);
-  if (it == pictures.end()) it = pictures.emplace(name, MakePicture(name)).first;
-  return it->second;
+  static imagingbench::TPictureCache pictures(MakePicture);
+  return pictures.Get(name);
 }
 
 // libtiff reading from memory.
@@ -179,13 +173,9 @@ void TiffLibtiff(benchmark::State& state, const char* picture) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
-#define TIFF_PAIR(name)                                                         \
-  BENCHMARK_CAPTURE(TiffOurs, name, #name)->Unit(benchmark::kMillisecond);     \
-  BENCHMARK_CAPTURE(TiffLibtiff, name, #name)->Unit(benchmark::kMillisecond)
-
-TIFF_PAIR(Uncompressed);
-TIFF_PAIR(PackBits);
-TIFF_PAIR(PhotoPackBits);
-TIFF_PAIR(FaxG3);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, Uncompressed);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, PackBits);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, PhotoPackBits);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, FaxG3);
 
 }  // namespace

@@ -1,15 +1,48 @@
 #pragma once
-// A photo-like picture for the decode benchmarks: smooth light and colour gradients over the
-// whole frame with a little sensor noise on every sample, the content users' photographs bring.
-// Its rows are what the outside encoders find worth filtering (PNG) and leave short runs and
-// long literal stretches (PackBits). Rows are 8-bit RGB, or RGBA with a soft alpha ramp.
+// What the decode benchmarks share: the pictures they make when a case first asks for one, a
+// photo-like picture among them, and the pairing of our decode with the outside library's.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace imagingbench {
 
+// Files by name, each made by `make` the first time a case asks for it, so a filtered run
+// makes only what it decodes.
+class TPictureCache {
+ public:
+  explicit TPictureCache(std::function<std::vector<uint8_t>(const std::string&)> make)
+      : make_(std::move(make)) {}
+
+  const std::vector<uint8_t>& Get(const std::string& name) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    auto it = pictures_.find(name);
+    if (it == pictures_.end()) it = pictures_.emplace(name, make_(name)).first;
+    return it->second;
+  }
+
+ private:
+  std::function<std::vector<uint8_t>(const std::string&)> make_;
+  std::mutex lock_;
+  std::map<std::string, std::vector<uint8_t>> pictures_;
+};
+
+// Our decode and the outside library's of the same picture, next to each other in the list.
+#define IMAGING_BENCH_PAIR(ours, theirs, picture)                             \
+  BENCHMARK_CAPTURE(ours, picture, #picture)->Unit(benchmark::kMillisecond);  \
+  BENCHMARK_CAPTURE(theirs, picture, #picture)->Unit(benchmark::kMillisecond)
+
+// A photo-like picture: smooth light and colour gradients over the whole frame with a little
+// sensor noise on every sample, the content users' photographs bring. Its rows are what the
+// outside encoders find worth filtering (PNG) and leave as long literal stretches with the odd
+// run (PackBits). Rows are 8-bit RGB, or RGBA with a soft alpha ramp.
 inline std::vector<uint8_t> PhotoPixels(uint32_t width, uint32_t height, int channels) {
   // Each channel is a column wave plus a row wave plus their product (a texture that is no plain
   // sum of rows and columns), so the picture costs only small tables to make. Gradients of a
