@@ -3,14 +3,21 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "imaging/Lz77.h"
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace imaging {
 
@@ -32,50 +39,186 @@ uint32_t U32BE(const uint8_t* p) {
 
 [[noreturn]] void Raise(std::string_view text) { RaiseGraphicError(text, {SFormatPng}); }
 
-// ---- filters ---------------------------------------------------------------------------------
+// ---- filters ----------------------------------------------------------------------------------
 
-inline uint8_t Paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+// The row filters go a pixel at a time: a pixel's bytes depend on the pixel before them but not
+// on each other, so the bytes of one pixel sit side by side in the lanes of a vector and the
+// loop carries the pixel just made on to the next. Each filter is made once for each pixel size
+// (1, 2, 3, 4, 6 or 8 bytes), so nothing in a loop asks for the filter or the pixel size.
+using TBytes = uint8_t __attribute__((vector_size(16)));   // a pixel in the low lanes
+using TWords = int16_t __attribute__((vector_size(16)));   // a pixel's bytes as 16-bit lanes
+
+// A pixel's bytes in the low bytes of a 64-bit word, lowest address first, read and written as
+// whole words where they can be: small moves through memory would stall the loop.
+template <size_t N>
+using TWord = std::conditional_t<
+    N == 1, uint8_t, std::conditional_t<N == 2, uint16_t, std::conditional_t<N == 4, uint32_t, uint64_t>>>;
+template <size_t N>
+inline uint64_t LoadWord(const uint8_t* p) {
+  TWord<N> v;
+  std::memcpy(&v, p, N);
+  return v;
 }
-
-// Paeth over pixels of B bytes: the bytes of one pixel do not depend on each other, so they
-// are worked on side by side.
+template <size_t N>
+inline void StoreWord(uint8_t* p, uint64_t v) {
+  const TWord<N> w = TWord<N>(v);
+  std::memcpy(p, &w, N);
+}
+// Exactly B bytes; `Ahead` reads 8 bytes at once where the caller knows there are 8.
+template <size_t B, bool Ahead>
+inline uint64_t LoadPixelBytes(const uint8_t* p) {
+  if constexpr (Ahead || B == 8) return LoadWord<8>(p);
+  else if constexpr (B == 3) return LoadWord<2>(p) | LoadWord<1>(p + 2) << 16;
+  else if constexpr (B == 6) return LoadWord<4>(p) | LoadWord<2>(p + 4) << 32;
+  else return LoadWord<B>(p);
+}
 template <size_t B>
-void UnPaeth(uint8_t* r, const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < B && i < n; ++i) r[i] = uint8_t(r[i] + p[i]);
-  for (size_t i = B; i + B <= n; i += B)
-    for (size_t k = 0; k < B; ++k)
-      r[i + k] = uint8_t(r[i + k] + Paeth(r[i + k - B], p[i + k], p[i + k - B]));
+inline void StorePixelBytes(uint8_t* p, uint64_t v) {
+  if constexpr (B == 3) {
+    StoreWord<2>(p, v);
+    StoreWord<1>(p + 2, v >> 16);
+  } else if constexpr (B == 6) {
+    StoreWord<4>(p, v);
+    StoreWord<2>(p + 4, v >> 32);
+  } else {
+    StoreWord<B>(p, v);
+  }
 }
 
-// Undoes a row's filter in place: `r` the row after its filter-type byte, `p` the prior row the
-// same way, `n` bytes, `bpp` the filter's bytes per pixel. A filter type above 4 leaves the row
-// as read.
-void Unfilter(uint8_t type, uint8_t* r, const uint8_t* p, size_t n, size_t bpp) {
-  switch (type) {
-    case 1:  // Sub
-      for (size_t i = bpp; i < n; ++i) r[i] = uint8_t(r[i] + r[i - bpp]);
-      break;
-    case 2:  // Up
-      for (size_t i = 0; i < n; ++i) r[i] = uint8_t(r[i] + p[i]);
-      break;
-    case 3:  // Average
-      for (size_t i = 0; i < bpp && i < n; ++i) r[i] = uint8_t(r[i] + (p[i] >> 1));
-      for (size_t i = bpp; i < n; ++i) r[i] = uint8_t(r[i] + ((r[i - bpp] + p[i]) >> 1));
-      break;
-    case 4:  // Paeth
-      switch (bpp) {
-        case 1: UnPaeth<1>(r, p, n); break;
-        case 2: UnPaeth<2>(r, p, n); break;
-        case 3: UnPaeth<3>(r, p, n); break;
-        case 4: UnPaeth<4>(r, p, n); break;
-        case 6: UnPaeth<6>(r, p, n); break;
-        default: UnPaeth<8>(r, p, n); break;
-      }
-      break;
-    default:
-      break;
+#if defined(__x86_64__)
+inline TWords Min(TWords x, TWords y) { return TWords(_mm_min_epi16(__m128i(x), __m128i(y))); }
+inline TWords Max(TWords x, TWords y) { return TWords(_mm_max_epi16(__m128i(x), __m128i(y))); }
+inline TBytes ToLanes(uint64_t bytes, TBytes) { return TBytes(_mm_cvtsi64_si128(int64_t(bytes))); }
+inline TWords ToLanes(uint64_t bytes, TWords) {
+  return TWords(_mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(bytes)), _mm_setzero_si128()));
+}
+inline uint64_t FromLanes(TBytes v) { return uint64_t(_mm_cvtsi128_si64(__m128i(v))); }
+// Lanes that hold 0..255.
+inline uint64_t FromLanes(TWords v) {
+  return uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(__m128i(v), __m128i(v))));
+}
+// (x + y + 1) / 2 in each byte lane.
+inline TBytes AverageUp(TBytes x, TBytes y) { return TBytes(_mm_avg_epu8(__m128i(x), __m128i(y))); }
+#else
+inline TWords Min(TWords x, TWords y) {
+  const TWords less = x < y;
+  return (x & less) | (y & ~less);
+}
+inline TWords Max(TWords x, TWords y) { return x ^ y ^ Min(x, y); }
+using TLowBytes = uint8_t __attribute__((vector_size(8)));
+inline TBytes ToLanes(uint64_t bytes, TBytes) {
+  TBytes v{};
+  std::memcpy(&v, &bytes, 8);
+  return v;
+}
+inline TWords ToLanes(uint64_t bytes, TWords) {
+  return __builtin_convertvector(std::bit_cast<TLowBytes>(bytes), TWords);
+}
+inline uint64_t FromLanes(TBytes v) {
+  uint64_t bytes;
+  std::memcpy(&bytes, &v, 8);
+  return bytes;
+}
+inline uint64_t FromLanes(TWords v) {
+  return std::bit_cast<uint64_t>(__builtin_convertvector(v, TLowBytes));
+}
+inline TBytes AverageUp(TBytes x, TBytes y) { return (x | y) - ((x ^ y) >> 1); }
+#endif
+
+// Runs step(x, b) for each pixel of a row `r` of n bytes, from the left, with lanes of type L:
+// `x` the pixel as read, `b` the pixel above it in the prior row `p`; the pixel step returns is
+// written back. A step keeps what it carries from one pixel to the next. Pixels are read 8
+// bytes at a time while 8 are left in the row; lanes past the pixel's bytes are never written.
+template <size_t B, class L, class Step>
+inline void EachPixel(uint8_t* r, const uint8_t* p, size_t n, Step step) {
+  size_t i = 0;
+  auto run = [&]<bool Ahead>(size_t end) {
+    for (; i + B <= end; i += B) {
+      const L x = ToLanes(LoadPixelBytes<B, Ahead>(r + i), L{});
+      const L b = ToLanes(LoadPixelBytes<B, Ahead>(p + i), L{});
+      StorePixelBytes<B>(r + i, FromLanes(step(x, b)));
+    }
+  };
+  if (n >= 8) run.template operator()<true>(n - 8 + B);
+  run.template operator()<false>(n);
+}
+
+// Every filter undoes a row in place: `r` the row after its filter-type byte, `p` the prior row
+// the same way (zeros above the first row), `n` bytes, a whole number of pixels. The pixel left
+// of the first one, and the one above that, count as zeros.
+using TUnfilter = void (*)(uint8_t* r, const uint8_t* p, size_t n);
+
+void UnfilterNone(uint8_t*, const uint8_t*, size_t) {}
+
+void UnfilterUp(uint8_t* r, const uint8_t* p, size_t n) {
+  size_t i = 0;
+  for (; i + sizeof(TBytes) <= n; i += sizeof(TBytes)) {
+    TBytes x, b;
+    std::memcpy(&x, r + i, sizeof x);
+    std::memcpy(&b, p + i, sizeof b);
+    x += b;
+    std::memcpy(r + i, &x, sizeof x);
+  }
+  for (; i < n; ++i) r[i] = uint8_t(r[i] + p[i]);
+}
+
+template <size_t B>
+void UnfilterSub(uint8_t* r, const uint8_t* p, size_t n) {
+  TBytes a{};
+  EachPixel<B, TBytes>(r, p, n, [&a](TBytes x, TBytes) { return a += x; });
+}
+
+// x + floor((a + b) / 2) with the complement of a carried: floor((a + b) / 2) is the
+// complement of the rounded-up average of the complements, so the next complement is that
+// average less x, two steps from one pixel to the next.
+template <size_t B>
+void UnfilterAverage(uint8_t* r, const uint8_t* p, size_t n) {
+  TBytes notA = ~TBytes{};
+  EachPixel<B, TBytes>(r, p, n, [&notA](TBytes x, TBytes b) {
+    notA = AverageUp(notA, ~b) - x;
+    return ~notA;
+  });
+}
+
+// Paeth picks whichever of left (a), above (b) and upper-left (c) is nearest a + b - c, ties
+// going to a, then b. That choice depends on a through thresholds made of b and c alone: a wins
+// outside (lo, hi), lo and hi being b and 3c - 2b in order; inside, the lower part (a < m) goes
+// to c when b >= c and to b when b < c, the upper part to the other, m being 3c - b halved
+// (rounded up when b >= c, down and plus one when b < c). The thresholds are made before a is
+// known, so the chain from one pixel to the next is a few compares and selects.
+template <size_t B>
+void UnfilterPaeth(uint8_t* r, const uint8_t* p, size_t n) {
+  const TWords low = TWords{} + 0xFF;
+  TWords a{}, c{};
+  EachPixel<B, TWords>(r, p, n, [&](TWords x, TWords b) {
+    const TWords e = b - c;
+    const TWords s = e < 0;  // all ones where b < c
+    const TWords t = c - e - e;  // 3c - 2b
+    const TWords lo = Min(b, t), hi = Max(b, t);
+    const TWords m = (t + b - s + 1) >> 1;
+    const TWords bc = b ^ c;
+    const TWords upper = b ^ (bc & s);  // the pick above m: b, or c when b < c
+    const TWords pick = upper ^ (bc & (m > a));
+    const TWords inside = (a > lo) & (hi > a);
+    a = (x + (a ^ ((a ^ pick) & inside))) & low;
+    c = b;
+    return a;
+  });
+}
+
+// The five filters, by filter type, for pixels of `bpp` bytes (1 for pixels under a byte).
+template <size_t B>
+constexpr std::array<TUnfilter, 5> kFiltersOf = {UnfilterNone, UnfilterSub<B>, UnfilterUp,
+                                                 UnfilterAverage<B>, UnfilterPaeth<B>};
+
+std::array<TUnfilter, 5> FiltersFor(size_t bpp) {
+  switch (bpp) {
+    case 1: return kFiltersOf<1>;
+    case 2: return kFiltersOf<2>;
+    case 3: return kFiltersOf<3>;
+    case 4: return kFiltersOf<4>;
+    case 6: return kFiltersOf<6>;
+    default: return kFiltersOf<8>;
   }
 }
 
@@ -367,14 +510,19 @@ void TPngReader::LoadImage() {
     if (r && g && b) transparent_ = platform::RGB(*r, *g, *b);
   }
 
-  // Two rows alternate as the current and the prior one.
+  // Two rows alternate as the current and the prior one. A filter type above 4 leaves the row
+  // as read.
+  const std::array<TUnfilter, 5> filters = FiltersFor(filterBytes_);
+  auto unfilter = [&](std::vector<uint8_t>& row, const std::vector<uint8_t>& above, size_t size) {
+    if (row[0] < filters.size()) filters[row[0]](row.data() + 1, above.data() + 1, size - 1);
+  };
   const size_t fullRow = rowSizeOf(width_);
   std::vector<uint8_t> current(fullRow, 0), prior(fullRow, 0);
   if (interlace_ != 1) {
     int y = 0;
     for (; y < int(height_); ++y) {
       if (!ReadRow(current.data(), fullRow)) break;
-      Unfilter(current[0], current.data() + 1, prior.data() + 1, fullRow - 1, filterBytes_);
+      unfilter(current, prior, fullRow);
       ConvertRow(current.data() + 1, fullRow - 1, y, 0xFF);
       current.swap(prior);
     }
@@ -393,7 +541,7 @@ void TPngReader::LoadImage() {
           complete = false;
           break;
         }
-        Unfilter(current[0], current.data() + 1, prior.data() + 1, size - 1, filterBytes_);
+        unfilter(current, prior, size);
         ConvertRow(current.data() + 1, size - 1, int(y), pass.Mask);
         current.swap(prior);
       }

@@ -236,49 +236,55 @@ void ConvertGray(const TColorManager& m, const TRowJob& job) {
 
 // ---- RGB and BGR ---------------------------------------------------------------------------
 
+// Red and blue change places pixel by pixel: what every processor can run, and the few pixels
+// the block loop below leaves.
+template <bool Alpha>
+void SwapRedBluePixels(const uint8_t* s, uint8_t* t, size_t count) {
+  constexpr size_t bytes = Alpha ? 4 : 3;
+  for (size_t i = 0; i < count; ++i, s += bytes, t += bytes) {
+    const uint8_t r = s[0];
+    t[1] = s[1];
+    t[0] = s[2];
+    t[2] = r;
+    if constexpr (Alpha) t[3] = s[3];
+  }
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 // With SSSE3 (every x86-64 processor of the last fifteen years) one byte shuffle turns five
-// pixels at a time. Each step reads and writes 16 bytes, one beyond the five pixels, which the
-// next step writes again; the loop keeps a sixth pixel in the row for it.
-__attribute__((target("ssse3"))) size_t SwapRedBlueSsse3(const uint8_t* s, uint8_t* t,
-                                                         size_t count, bool alpha) {
-  const __m128i three = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
-  const __m128i four = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+// 3-byte pixels, or four 4-byte ones, at a time. A 3-byte step reads and writes 16 bytes, one
+// beyond its five pixels, which the next step writes again; the loop keeps a sixth pixel in the
+// row for it. The pixels left at the end are turned by one more step that ends with them (or
+// a pixel short of them, which then goes alone), unless source and target overlap.
+__attribute__((target("ssse3"))) inline void ShuffleBlock(const uint8_t* s, uint8_t* t,
+                                                          __m128i order) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(t),
+                   _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), order));
+}
+
+template <bool Alpha>
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(const uint8_t* s, uint8_t* t,
+                                                       size_t count) {
+  constexpr size_t bytes = Alpha ? 4 : 3, step = Alpha ? 4 : 5, reach = Alpha ? 4 : 6;
+  const __m128i order = Alpha ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                              : _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
   size_t i = 0;
-  if (alpha) {
-    for (; i + 4 <= count; i += 4, s += 16, t += 16)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(t),
-                       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), four));
-  } else {
-    for (; i + 6 <= count; i += 5, s += 15, t += 15)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(t),
-                       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), three));
+  for (; i + reach <= count; i += step) ShuffleBlock(s + i * bytes, t + i * bytes, order);
+  if (i == count) return;
+  const bool apart = s + count * bytes <= t || t + count * bytes <= s;
+  if (count >= reach && apart && count - i > 1) {
+    const size_t last = count - reach;
+    ShuffleBlock(s + last * bytes, t + last * bytes, order);
+    i = Alpha ? count : count - 1;
   }
-  return i;
+  SwapRedBluePixels<Alpha>(s + i * bytes, t + i * bytes, count - i);
 }
 
 bool HasSsse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
 }
-#else
-size_t SwapRedBlueSsse3(const uint8_t*, uint8_t*, size_t, bool) { return 0; }
-bool HasSsse3() { return false; }
 #endif
-
-// Red and blue change places in rows of 3-byte pixels, or of 4-byte pixels whose fourth byte
-// (alpha) stays: where every RGB picture spends its load.
-void SwapRedBlue(const uint8_t* s, uint8_t* t, size_t count, bool alpha) {
-  const size_t bytes = alpha ? 4 : 3;
-  size_t i = HasSsse3() ? SwapRedBlueSsse3(s, t, count, alpha) : 0;
-  for (s += bytes * i, t += bytes * i; i < count; ++i, s += bytes, t += bytes) {
-    const uint8_t r = s[0];
-    t[1] = s[1];
-    t[0] = s[2];
-    t[2] = r;
-    if (alpha) t[3] = s[3];
-  }
-}
 
 void ConvertRgb(const TColorManager& m, const TRowJob& job) {
   const TComponentStep step = StepOf(m);
@@ -295,7 +301,7 @@ void ConvertRgb(const TColorManager& m, const TRowJob& job) {
     const uint8_t* s = job.Sources[0];
     uint8_t* t = job.Target;
     if (reverse && sourceSamples == targetSamples && carry == sourceAlpha) {
-      SwapRedBlue(s, t, job.Count, carry);
+      SwapRedBlueFor(carry)(s, t, job.Count);
     } else if (reverse) {
       for (size_t i = 0; i < job.Count; ++i, s += sourceSamples, t += targetSamples) {
         t[0] = s[2];
@@ -398,6 +404,14 @@ void ConvertYCbCr(const TColorManager& m, const TRowJob& job) {
 }
 
 }  // namespace
+
+// Where every RGB picture spends its load.
+TSwapRedBlue SwapRedBlueFor(bool alpha) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasSsse3()) return alpha ? SwapRedBlueSsse3<true> : SwapRedBlueSsse3<false>;
+#endif
+  return alpha ? SwapRedBluePixels<true> : SwapRedBluePixels<false>;
+}
 
 // ---- the manager ---------------------------------------------------------------------------
 

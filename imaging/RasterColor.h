@@ -193,4 +193,11 @@ class TColorManager {
 void WidenIndexes2To4(std::span<const uint8_t> source, std::span<uint8_t> target, size_t count,
                       uint8_t mask = 0xFF);
 
+// Red and blue change places: `count` pixels of 3 bytes, or of 4 whose fourth byte (alpha) is
+// copied as it is, from `source` into `target`. The colour manager's 8-bit RGB to BGR step, for
+// decoders that write bitmap rows themselves: SwapRedBlueFor picks, once, the fastest way this
+// processor has.
+using TSwapRedBlue = void (*)(const uint8_t* source, uint8_t* target, size_t count);
+TSwapRedBlue SwapRedBlueFor(bool alpha);
+
 }  // namespace imaging

@@ -1,28 +1,74 @@
 #include "imaging/RunLength.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
+
+#include "imaging/RasterColor.h"
 
 namespace imaging {
 
 namespace {
 
-// Short packets are the rule in photographs: a few bytes are moved in place rather than
-// through a library call.
-inline void CopyBytes(uint8_t* t, const uint8_t* s, size_t n) {
-  if (n > 16) {
-    std::memcpy(t, s, n);
-    return;
+// Short packets are the rule in photographs: a packet's bytes are moved in 16-byte blocks, or
+// in two words for fewer than 16, the last block or word overlapping the one before. Only long
+// stretches go through a library call.
+using TBlock = uint8_t __attribute__((vector_size(16)));
+
+// Writes n bytes (n >= sizeof(W)) as words of type W: word(i) gives the one for offset i (0,
+// sizeof(W), ...), the last one at n - sizeof(W), over the one before.
+template <class W, class Word>
+inline void PutWords(uint8_t* t, size_t n, Word word) {
+  size_t i = 0;
+  for (; i + sizeof(W) < n; i += sizeof(W)) {
+    const W w = word(i);
+    std::memcpy(t + i, &w, sizeof w);
   }
-  for (size_t i = 0; i < n; ++i) t[i] = s[i];
+  const W w = word(n - sizeof(W));
+  std::memcpy(t + n - sizeof(W), &w, sizeof w);
 }
+
+inline void CopyBytes(uint8_t* t, const uint8_t* s, size_t n) {
+  auto from = [s]<class W>(W) {
+    return [s](size_t i) {
+      W w;
+      std::memcpy(&w, s + i, sizeof w);
+      return w;
+    };
+  };
+  if (n > 256)
+    std::memcpy(t, s, n);
+  else if (n >= 16)
+    PutWords<TBlock>(t, n, from(TBlock{}));
+  else if (n >= 8)
+    PutWords<uint64_t>(t, n, from(uint64_t()));
+  else if (n >= 4)
+    PutWords<uint32_t>(t, n, from(uint32_t()));
+  else if (n >= 2)
+    PutWords<uint16_t>(t, n, from(uint16_t()));
+  else if (n == 1)
+    *t = *s;
+}
+
+// Out of line: inlined into the pixel writers below, the compiler loses track of how small their
+// pieces are and warns of a fill of any size.
+[[gnu::noinline]] void FillLong(uint8_t* t, uint8_t value, size_t n) { std::memset(t, value, n); }
+
 inline void FillBytes(uint8_t* t, uint8_t value, size_t n) {
-  if (n > 16) {
-    std::memset(t, value, n);
-    return;
-  }
-  for (size_t i = 0; i < n; ++i) t[i] = value;
+  const uint64_t word = 0x0101010101010101ull * value;
+  if (n > 256)
+    FillLong(t, value, n);
+  else if (n >= 16)
+    PutWords<TBlock>(t, n, [block = TBlock{} + value](size_t) { return block; });
+  else if (n >= 8)
+    PutWords<uint64_t>(t, n, [word](size_t) { return word; });
+  else if (n >= 4)
+    PutWords<uint32_t>(t, n, [word](size_t) { return uint32_t(word); });
+  else if (n >= 2)
+    PutWords<uint16_t>(t, n, [word](size_t) { return uint16_t(word); });
+  else if (n == 1)
+    *t = value;
 }
 
 // The source and target of one decode, with the bounds every packet is cut to.
@@ -226,17 +272,152 @@ void TTargaRLEDecoder::Encode(std::span<const uint8_t> source, std::span<uint8_t
 
 // ---- PackBits ------------------------------------------------------------------------------
 
+namespace {
+
+// Where each byte of a PackBits stream goes: rows of a bitmap one after the other, pixels of P
+// bytes with their first three bytes reversed when P is 3 or 4. A packet is checked against the
+// row once and written in bulk: whole pixels by the colour manager's swap or by a block fill,
+// only the bytes of a pixel split between two packets one by one.
+template <size_t P>
+class TRowWriter {
+ public:
+  TRowWriter(uint8_t* target, size_t stride, size_t rowBytes, size_t rows)
+      : row_(target), stride_(stride), rowBytes_(rowBytes), room_(rows * rowBytes) {}
+
+  size_t Room() const { return room_; }
+
+  // `count` bytes, no more than Room().
+  void Literal(const uint8_t* s, size_t count) {
+    Put(count, [&](uint8_t* t, size_t n) {
+      if constexpr (P == 1) {
+        CopyBytes(t, s, n);
+      } else {
+        Pixels(t, n, [&](size_t i) { return s[i]; },
+               [&](uint8_t* to, size_t from, size_t pixels) { swap_(s + from, to, pixels); });
+      }
+      s += n;
+    });
+  }
+
+  // `count` copies of `value`, no more than Room().
+  void Run(uint8_t value, size_t count) {
+    Put(count, [&](uint8_t* t, size_t n) {
+      // Whole pixels of one byte value read the same either way round.
+      if (P == 1 || (phase_ == 0 && Phase(n) == 0)) {
+        FillBytes(t, value, n);
+        return;
+      }
+      Pixels(t, n, [&](size_t) { return value; },
+             [&](uint8_t* to, size_t, size_t pixels) { FillBytes(to, value, pixels * P); });
+    });
+  }
+
+ private:
+  // Splits `count` bytes at the ends of rows: write(t, n) writes n bytes of one row, from
+  // column_ on, at t. A packet inside the row, the usual one, is written at once.
+  template <class Write>
+  void Put(size_t count, Write write) {
+    room_ -= count;
+    if (count < rowBytes_ - column_) [[likely]] {
+      write(row_ + column_, count);
+      column_ += count;
+      phase_ = Phase(phase_ + count);
+      return;
+    }
+    while (count > 0) {
+      const size_t n = std::min(count, rowBytes_ - column_);
+      write(row_ + column_, n);
+      count -= n;
+      column_ += n;
+      phase_ = Phase(phase_ + n);
+      if (column_ == rowBytes_) {
+        row_ += stride_;
+        column_ = 0;
+        phase_ = 0;
+      }
+    }
+  }
+
+  // Writes n bytes of a row from column_ on, at t: byte(i) gives the i-th alone, whole(to, i,
+  // pixels) writes whole pixels from the i-th byte on at `to`. The bytes of a pixel begun
+  // before column_ or left for the next packet go one by one, each to its place.
+  template <class Byte, class Whole>
+  void Pixels(uint8_t* t, size_t n, Byte byte, Whole whole) const {
+    size_t i = 0;
+    if (const size_t k = phase_) {
+      uint8_t* pixel = t - k;
+      for (; i < n && k + i < P; ++i) pixel[Place(k + i)] = byte(i);
+      if (i == n) return;
+    }
+    const size_t rest = Phase(n - i), pixels = (n - i - rest) / P;
+    whole(t + i, i, pixels);
+    for (size_t k = 0, start = n - rest; k < rest; ++k) t[start + Place(k)] = byte(start + k);
+  }
+  // Where the k-th byte of a pixel goes.
+  static constexpr size_t Place(size_t k) { return k < 3 ? 2 - k : k; }
+  // Where in its pixel byte n of a row lies: a table for 3-byte pixels, as packets are short.
+  static size_t Phase(size_t n) {
+    if constexpr (P == 3) return n < kThirds.size() ? kThirds[n] : n % 3;
+    return n % P;
+  }
+  static constexpr std::array<uint8_t, 256> kThirds = [] {
+    std::array<uint8_t, 256> t{};
+    for (size_t i = 0; i < t.size(); ++i) t[i] = uint8_t(i % 3);
+    return t;
+  }();
+
+  uint8_t* row_;
+  size_t stride_, rowBytes_, column_ = 0, phase_ = 0, room_;
+  const TSwapRedBlue swap_ = P == 1 ? nullptr : SwapRedBlueFor(P == 4);
+};
+
+template <size_t P>
+TDecodeResult DecodePackbits(const uint8_t* s, size_t size, TRowWriter<P>& w) {
+  size_t in = 0;
+  bool ended = false;
+  const size_t wanted = w.Room();
+  while (in < size && w.Room() > 0) {
+    const int n = int8_t(s[in++]);
+    if (n >= 0) {
+      size_t count = size_t(n) + 1;
+      if (count > size - in) {
+        count = size - in;
+        ended = true;
+      }
+      w.Literal(s + in, std::min(count, w.Room()));
+      in += count;
+    } else if (n != -128) {
+      if (in == size) {
+        ended = true;
+        break;
+      }
+      w.Run(s[in++], std::min(size_t(1 - n), w.Room()));
+    }
+  }
+  return {in, wanted - w.Room(), ended};
+}
+
+}  // namespace
+
 TDecodeResult TPackbitsRLEDecoder::Decode(const uint8_t*& source, size_t& packedSize,
                                           uint8_t*& dest, size_t& unpackedSize) {
-  TRunCursor c(source, packedSize, dest, unpackedSize);
-  while (c.HasSource() && !c.TargetFull()) {
-    const int n = int8_t(c.Byte());
-    if (n >= 0)
-      c.Literal(size_t(n) + 1);
-    else if (n != -128)
-      c.Run(size_t(1 - n));
+  TRowWriter<1> w(dest, unpackedSize, unpackedSize, 1);
+  return DecodePackbits(source, packedSize, w);
+}
+
+TDecodeResult TPackbitsRLEDecoder::DecodeRows(std::span<const uint8_t> source, uint8_t* target,
+                                              size_t stride, size_t rowBytes, size_t rows,
+                                              size_t pixelBytes) {
+  if (rowBytes == 0 || rows == 0) return {};
+  auto decode = [&]<size_t P>() {
+    TRowWriter<P> w(target, stride, rowBytes, rows);
+    return DecodePackbits(source.data(), source.size(), w);
+  };
+  switch (pixelBytes) {
+    case 3: return decode.template operator()<3>();
+    case 4: return decode.template operator()<4>();
+    default: return decode.template operator()<1>();
   }
-  return c.Result();
 }
 
 // ---- PCX -----------------------------------------------------------------------------------

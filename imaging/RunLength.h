@@ -46,6 +46,16 @@ class TPackbitsRLEDecoder : public TDecoder {
  public:
   TDecodeResult Decode(const uint8_t*& source, size_t& packedSize, uint8_t*& dest,
                        size_t& unpackedSize) override;
+
+  // Decodes straight into the rows of a bitmap: `rows` rows of `rowBytes` bytes, the first at
+  // `target` and each next one `stride` bytes on, the packed stream running on from one row into
+  // the next as Decode's does into one target of rows x rowBytes bytes. `pixelBytes` 3 or 4
+  // writes each pixel's first three bytes in reverse order (red-green-blue as blue-green-red,
+  // alpha staying last), with pixels starting at the start of each row; 1 writes the bytes as
+  // they come. Bytes the data does not reach are left as they are. The result counts the bytes
+  // of the stream written, as Decode's does; the source is not advanced.
+  TDecodeResult DecodeRows(std::span<const uint8_t> source, uint8_t* target, size_t stride,
+                           size_t rowBytes, size_t rows, size_t pixelBytes);
 };
 
 // PCX: a byte with both top bits set is a run of (byte AND 63) copies of the next byte; any

@@ -343,12 +343,23 @@ void TTIFFGraphic::ReadImage(TImageStream& in, platform::TBitmap& bitmap) {
   }
 
   const size_t bytesPerRow = size_t((width * bitsPerPixel + 7) / 8);
+  // PackBits rows that the colour manager would only copy, or turn from red-green-blue to
+  // blue-green-red, are decoded straight into the bitmap's rows with that turn made as each
+  // packet is written: 1 copies, 3 or 4 turns pixels of that many bytes.
+  size_t directPixel = 0;
+  if (compression == 32773 && !predictor) {
+    if (m.TargetColorScheme() == schIndexed && !paletteWidened &&
+        m.SourceBitsPerSample() == m.TargetBitsPerSample())
+      directPixel = 1;
+    else if (photometric == 2 && bits == 8)
+      directPixel = samples;
+  }
   const std::optional<TYCbCrToRgb> ycbcr =
       photometric == 6 ? std::optional<TYCbCrToRgb>(dir) : std::nullopt;
   // Decoded strips go through one buffer of the largest strip; only the part a decoder leaves
   // unwritten is cleared.
   std::unique_ptr<uint8_t[]> strip;
-  if (decoder) {
+  if (decoder && !directPixel) {
     uint32_t most = 0;
     for (uint32_t s = 0; s < strips; ++s)
       most = std::max(most, s < rowsPerStrip.size() ? rowsPerStrip[s] : rowsPerStrip.back());
@@ -360,6 +371,14 @@ void TTIFFGraphic::ReadImage(TImageStream& in, platform::TBitmap& bitmap) {
     const uint32_t wanted = s < rowsPerStrip.size() ? rowsPerStrip[s] : rowsPerStrip.back();
     const uint32_t rows = std::min(wanted, height - row);
     const size_t size = size_t(rows) * bytesPerRow;
+    if (directPixel) {
+      // Rows the strip's data does not reach keep the zeros of the new bitmap.
+      static_cast<TPackbitsRLEDecoder&>(*decoder).DecodeRows(
+          in.At(offsets[s], byteCounts[s]), bitmap.ScanLine(int(row)), bitmap.Stride(),
+          bytesPerRow, rows, directPixel);
+      row += rows;
+      continue;
+    }
     const uint8_t* data;
     if (decoder) {
       // A strip that yields less than its rows need leaves the rest zero.

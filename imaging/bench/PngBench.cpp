@@ -1,105 +1,104 @@
-// Decoding a large PNG from memory: our reader against libpng on the same bytes.
+// Decoding large PNG files from memory: our reader against libpng on the same bytes, in the same
+// run.
 //
-// At start-up libpng writes, with its default settings (compression, adaptive filters), a
-// 3000 x 2000 RGB picture of seeded noise. It is then decoded by TPNGGraphic::LoadFromStream
-// and by libpng (png_set_read_fn over the same bytes, png_set_bgr, png_read_image into rows of
-// one buffer), the same work: inflate, CRCs, filters and blue-green-red rows.
+// The pictures are 4000 x 3000 and made at run time (each when a benchmark first asks for it)
+// by libpng's writer at its default compression:
+//   Photo      a photo-like RGB picture (BenchPictures.h) with libpng's default filter choice,
+//              which filters such rows with Paeth almost throughout: what users' photographs
+//              cost;
+//   PhotoRgba  the same with an alpha ramp, four bytes a pixel;
+//   Paeth, Average, Up, Sub   the RGB photo with every row given that one filter;
+//   Noise      seeded noise, which deflate stores as it is and the default choice spreads over
+//              all five filters: inflate costs least here, the filters and conversion most.
+// Each is decoded by TPNGGraphic::LoadFromStream and by libpng (png_set_read_fn over the same
+// bytes, png_set_bgr, png_read_image into rows of one buffer): the same work of inflate, CRCs,
+// filters and blue-green-red rows.
+//
+// Pairs are best compared interleaved and repeated on a shared machine, for example
+//   imaging_bench --benchmark_filter='Png.*/Photo$' --benchmark_repetitions=9
+//   --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
-#include <png.h>
 
-#include <cstring>
+#include <map>
 #include <random>
-#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "../tests/PngOracle.h"
+#include "BenchPictures.h"
 #include "imaging/Png.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 3000, kHeight = 2000;
+constexpr uint32_t kWidth = 4000, kHeight = 3000;
 
-void Append(png_structp png, png_bytep data, png_size_t size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + size);
-}
-void Flush(png_structp) {}
-
-[[noreturn]] void Fail(png_structp, png_const_charp message) { throw std::runtime_error(message); }
-
-std::vector<uint8_t> Noise() {
-  std::mt19937 random(42);
-  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-  for (uint8_t& v : rgb) v = uint8_t(random());
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(png, &out, Append, Flush);
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (uint32_t y = 0; y < kHeight; ++y) png_write_row(png, &rgb[size_t(y) * kWidth * 3]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+// Encodes 8-bit rows of `channels` samples (3 RGB, 4 RGBA) with libpng's filter mask `filters`,
+// 0 for its default choice.
+std::vector<uint8_t> Encode(std::vector<uint8_t> pixels, int channels, int filters) {
+  pngtest::TLibpngImage image;
+  image.Width = kWidth;
+  image.Height = kHeight;
+  image.ColorType = channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  image.RowBytes = size_t(kWidth) * size_t(channels);
+  image.Pixels = std::move(pixels);
+  return pngtest::EncodeWithLibpng(image, filters);
 }
 
-const std::vector<uint8_t>& Picture() {
-  static const std::vector<uint8_t> picture = Noise();
-  return picture;
+std::vector<uint8_t> MakePicture(const std::string& name) {
+  if (name == "Noise") {
+    std::mt19937 random(42);
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    for (uint8_t& v : rgb) v = uint8_t(random());
+    return Encode(std::move(rgb), 3, 0);
+  }
+  if (name == "PhotoRgba") return Encode(imagingbench::PhotoPixels(kWidth, kHeight, 4), 4, 0);
+  static const std::map<std::string, int> filters = {
+      {"Photo", 0},
+      {"Paeth", PNG_FILTER_PAETH},
+      {"Average", PNG_FILTER_AVG},
+      {"Up", PNG_FILTER_UP},
+      {"Sub", PNG_FILTER_SUB},
+  };
+  return Encode(imagingbench::PhotoPixels(kWidth, kHeight, 3), 3, filters.at(name));
 }
 
-struct TMemory {
-  const std::vector<uint8_t>* Data;
-  size_t Position = 0;
-};
-
-void ReadMemory(png_structp png, png_bytep data, png_size_t size) {
-  auto* m = static_cast<TMemory*>(png_get_io_ptr(png));
-  if (size > m->Data->size() - m->Position) png_error(png, "read past the end");
-  std::memcpy(data, m->Data->data() + m->Position, size);
-  m->Position += size;
+const std::vector<uint8_t>& Picture(const std::string& name) {
+  static imagingbench::TPictureCache pictures(MakePicture);
+  return pictures.Get(name);
 }
 
-void DecodeWithLibpng(const std::vector<uint8_t>& data, std::vector<uint8_t>& image) {
-  TMemory memory{&data};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_read_fn(png, &memory, ReadMemory);
-  png_read_info(png, info);
-  png_set_bgr(png);
-  png_read_update_info(png, info);
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  const uint32_t height = png_get_image_height(png, info);
-  image.resize(rowBytes * height);
-  std::vector<png_bytep> rows(height);
-  for (uint32_t y = 0; y < height; ++y) rows[y] = image.data() + size_t(y) * rowBytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  benchmark::DoNotOptimize(image.data());
+void SetCounters(benchmark::State& state, const std::vector<uint8_t>& data) {
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  state.counters["file_bytes"] = double(data.size());
 }
 
-void PngOurs(benchmark::State& state) {
-  const std::vector<uint8_t>& data = Picture();
+void PngOurs(benchmark::State& state, const char* picture) {
+  const std::vector<uint8_t>& data = Picture(picture);
   for (auto _ : state) {
     imaging::TPNGGraphic g;
     g.LoadFromStream(data.data(), data.size());
     benchmark::DoNotOptimize(g.Bitmap().Bits());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  SetCounters(state, data);
 }
 
-void PngLibpng(benchmark::State& state) {
-  const std::vector<uint8_t>& data = Picture();
+void PngLibpng(benchmark::State& state, const char* picture) {
+  const std::vector<uint8_t>& data = Picture(picture);
   for (auto _ : state) {
     // A fresh image buffer each time, as the reader makes a fresh bitmap.
-    std::vector<uint8_t> image;
-    DecodeWithLibpng(data, image);
+    pngtest::TLibpngImage image;
+    pngtest::DecodeWithLibpng(data, image, true);
+    benchmark::DoNotOptimize(image.Pixels.data());
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+  SetCounters(state, data);
 }
 
-BENCHMARK(PngOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(PngLibpng)->Unit(benchmark::kMillisecond);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Photo);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, PhotoRgba);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Paeth);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Average);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Up);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Sub);
+IMAGING_BENCH_PAIR(PngOurs, PngLibpng, Noise);
 
 }  // namespace

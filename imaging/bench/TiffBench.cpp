@@ -1,10 +1,16 @@
-// Decoding large TIFF files from memory: our reader against libtiff on the same bytes.
+// Decoding large TIFF files from memory: our reader against libtiff on the same bytes, in the
+// same run.
 //
-// At start-up libtiff writes three pictures: a 3000 x 2000 RGB picture (a seeded gradient with
-// noise, grey in its top half so that PackBits finds runs) uncompressed and with PackBits, both
-// in libtiff's default strips, and a 3000 x 2000 bilevel page as group 3 one-dimensional fax.
-// Each is then decoded by TTIFFGraphic::LoadFromStream and by libtiff (TIFFClientOpen on the
-// same bytes, TIFFReadEncodedStrip for every strip into a buffer of the whole picture).
+// libtiff writes the pictures at run time, each when a benchmark first asks for it, all 4000 x
+// 3000 in libtiff's default strips:
+//   Uncompressed, PackBits   an RGB picture of a seeded gradient with noise, grey in its top half
+//                            so that PackBits finds runs there and short literals below;
+//   PhotoPackBits            the photo-like RGB picture of BenchPictures.h with PackBits: literal
+//                            stretches with the odd run, what users' photographs cost;
+//   FaxG3                    a bilevel page as group 3 one-dimensional fax.
+// Each is decoded by TTIFFGraphic::LoadFromStream (into blue-green-red rows) and by libtiff
+// (TIFFClientOpen on the same bytes, TIFFReadEncodedStrip for every strip into a buffer of the
+// whole picture, its plain strips as stored).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -18,11 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchPictures.h"
 #include "imaging/Tiff.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 3000, kHeight = 2000;
+constexpr uint32_t kWidth = 4000, kHeight = 3000;
 
 // Writes rows through libtiff into a temporary file and returns the file's bytes.
 std::vector<uint8_t> WriteWithLibtiff(int samples, int bits, uint16_t compression,
@@ -51,46 +58,53 @@ std::vector<uint8_t> WriteWithLibtiff(int samples, int bits, uint16_t compressio
   return bytes;
 }
 
-struct TPictures {
-  std::vector<uint8_t> Uncompressed, PackBits, Fax;
-
-  TPictures() {
-    std::mt19937 random(42);
-    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
-    for (uint32_t y = 0; y < kHeight; ++y)
-      for (uint32_t x = 0; x < kWidth; ++x) {
-        uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
-        const bool noisy = random() % 8 == 0;
-        if (y < kHeight / 2) {
-          const uint8_t g = uint8_t(x / 24 + y / 16 + (noisy ? random() % 3 : 0));
-          p[0] = p[1] = p[2] = g;
-        } else {
-          p[0] = uint8_t(x / 12 + (noisy ? random() % 5 : 0));
-          p[1] = uint8_t(y / 8);
-          p[2] = uint8_t((x + y) / 20);
-        }
+// A gradient with noise on one pixel in eight, grey in the top half.
+std::vector<uint8_t> GradientPixels() {
+  std::mt19937 random(42);
+  std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+  for (uint32_t y = 0; y < kHeight; ++y)
+    for (uint32_t x = 0; x < kWidth; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
+      const bool noisy = random() % 8 == 0;
+      if (y < kHeight / 2) {
+        const uint8_t g = uint8_t(x / 32 + y / 24 + (noisy ? random() % 3 : 0));
+        p[0] = p[1] = p[2] = g;
+      } else {
+        p[0] = uint8_t(x / 16 + (noisy ? random() % 5 : 0));
+        p[1] = uint8_t(y / 12);
+        p[2] = uint8_t((x + y) / 28);
       }
-    Uncompressed = WriteWithLibtiff(3, 8, COMPRESSION_NONE, rgb);
-    PackBits = WriteWithLibtiff(3, 8, COMPRESSION_PACKBITS, rgb);
-
-    // A page: mostly white rows, some black bars and scattered black marks like text.
-    const size_t rowBytes = (kWidth + 7) / 8;
-    std::vector<uint8_t> page(rowBytes * kHeight, 0);
-    for (uint32_t y = 0; y < kHeight; ++y) {
-      uint8_t* row = &page[y * rowBytes];
-      if (y % 40 < 24 && y > 100 && y < 1900)
-        for (uint32_t x = 150; x < 2850; ++x)
-          if (random() % 7 < 2 || (x / 9) % 5 == 0) row[x / 8] |= uint8_t(0x80 >> (x % 8));
-      if (y % 500 < 6)
-        for (uint32_t x = 0; x < kWidth; ++x) row[x / 8] |= uint8_t(0x80 >> (x % 8));
     }
-    Fax = WriteWithLibtiff(1, 1, COMPRESSION_CCITTFAX3, page);
-  }
-};
+  return rgb;
+}
 
-const TPictures& Pictures() {
-  static const TPictures pictures;
-  return pictures;
+// A page: mostly white rows, some black bars and scattered black marks like text.
+std::vector<uint8_t> PagePixels() {
+  std::mt19937 random(42);
+  const size_t rowBytes = (kWidth + 7) / 8;
+  std::vector<uint8_t> page(rowBytes * kHeight, 0);
+  for (uint32_t y = 0; y < kHeight; ++y) {
+    uint8_t* row = &page[y * rowBytes];
+    if (y % 40 < 24 && y > 100 && y < kHeight - 100)
+      for (uint32_t x = 150; x < kWidth - 150; ++x)
+        if (random() % 7 < 2 || (x / 9) % 5 == 0) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+    if (y % 500 < 6)
+      for (uint32_t x = 0; x < kWidth; ++x) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+  }
+  return page;
+}
+
+std::vector<uint8_t> MakePicture(const std::string& name) {
+  if (name == "Uncompressed") return WriteWithLibtiff(3, 8, COMPRESSION_NONE, GradientPixels());
+  if (name == "PackBits") return WriteWithLibtiff(3, 8, COMPRESSION_PACKBITS, GradientPixels());
+  if (name == "PhotoPackBits")
+    return WriteWithLibtiff(3, 8, COMPRESSION_PACKBITS, imagingbench::PhotoPixels(kWidth, kHeight, 3));
+  return WriteWithLibtiff(1, 1, COMPRESSION_CCITTFAX3, PagePixels());
+}
+
+const std::vector<uint8_t>& Picture(const std::string& name) {
+  static imagingbench::TPictureCache pictures(MakePicture);
+  return pictures.Get(name);
 }
 
 // libtiff reading from memory.
@@ -146,24 +160,22 @@ void DecodeWithReader(const std::vector<uint8_t>& data) {
   benchmark::DoNotOptimize(g.Bitmap().Bits());
 }
 
-void Ours(benchmark::State& state, const std::vector<uint8_t> TPictures::*picture) {
-  const std::vector<uint8_t>& data = Pictures().*picture;
+void TiffOurs(benchmark::State& state, const char* picture) {
+  const std::vector<uint8_t>& data = Picture(picture);
   for (auto _ : state) DecodeWithReader(data);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
-void Libtiff(benchmark::State& state, const std::vector<uint8_t> TPictures::*picture) {
+void TiffLibtiff(benchmark::State& state, const char* picture) {
   TIFFSetWarningHandler(nullptr);
-  const std::vector<uint8_t>& data = Pictures().*picture;
+  const std::vector<uint8_t>& data = Picture(picture);
   for (auto _ : state) DecodeWithLibtiff(data);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
 
-BENCHMARK_CAPTURE(Ours, Uncompressed, &TPictures::Uncompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libtiff, Uncompressed, &TPictures::Uncompressed)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, PackBits, &TPictures::PackBits)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libtiff, PackBits, &TPictures::PackBits)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Ours, FaxG3, &TPictures::Fax)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Libtiff, FaxG3, &TPictures::Fax)->Unit(benchmark::kMillisecond);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, Uncompressed);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, PackBits);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, PhotoPackBits);
+IMAGING_BENCH_PAIR(TiffOurs, TiffLibtiff, FaxG3);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Feeds arbitrary packed bytes to the run-length decoders. The first byte picks one of the seven
 // and its argument, the next two the target size. Every decoder must stay inside its source and
-// target and report sizes that fit them; the Targa encoder's output must decode to its input.
+// target and report sizes that fit them; the Targa encoder's output must decode to its input;
+// PackBits decoded straight into rows (of a size and spacing the argument picks, pixels turned)
+// must put each byte of its plain decode in its place and write nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,9 +16,12 @@ using namespace imaging;
 
 namespace {
 
+// The part of the first byte that is not the decoder's number.
+int Argument(uint8_t choice) { return choice >> 3; }
+
 std::unique_ptr<TDecoder> Pick(uint8_t choice) {
   static const int targaDepths[] = {8, 15, 16, 24, 32};
-  const int argument = choice >> 3;
+  const int argument = Argument(choice);
   switch (choice % 7) {
     case 0:
       return std::make_unique<TTargaRLEDecoder>(targaDepths[argument % 5]);
@@ -59,6 +64,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TDecodeResult r = decoder->Decode(s, sLength, t, tLength);
   Check(r.Consumed <= packedSize && r.Produced <= targetSize);
   Check(s + sLength == source.get() + packedSize);
+
+  if (choice % 7 == 1 && targetSize > 0) {
+    static const size_t pixelSizes[] = {1, 3, 4};
+    const size_t pixelBytes = pixelSizes[Argument(choice) % 3];
+    const size_t rowBytes = pixelBytes * (1 + Argument(choice) / 3 % 7);
+    const size_t stride = rowBytes + Argument(choice) / 21 % 3;
+    const size_t rows = (targetSize + rowBytes - 1) / rowBytes;
+    const size_t span = (rows - 1) * stride + rowBytes;
+    std::unique_ptr<uint8_t[]> flat(new uint8_t[rows * rowBytes]);
+    const uint8_t* fs = source.get();
+    size_t fLength = packedSize;
+    uint8_t* ft = flat.get();
+    size_t ftLength = rows * rowBytes;
+    const TDecodeResult plain = TPackbitsRLEDecoder().Decode(fs, fLength, ft, ftLength);
+    std::unique_ptr<uint8_t[]> expected(new uint8_t[span]), turned(new uint8_t[span]);
+    std::memset(expected.get(), 0xEE, span);
+    std::memset(turned.get(), 0xEE, span);
+    for (size_t i = 0; i < plain.Produced; ++i) {
+      const size_t column = i % rowBytes, k = column % pixelBytes;
+      const size_t place = pixelBytes == 1 || k == 3 ? k : 2 - k;
+      expected[i / rowBytes * stride + column - k + place] = flat[i];
+    }
+    const TDecodeResult r = TPackbitsRLEDecoder().DecodeRows(
+        {source.get(), packedSize}, turned.get(), stride, rowBytes, rows, pixelBytes);
+    Check(r.Produced == plain.Produced && r.Consumed == plain.Consumed &&
+          r.SourceEnded == plain.SourceEnded);
+    Check(std::memcmp(turned.get(), expected.get(), span) == 0);
+  }
 
   if (choice % 7 == 0) {
     auto* targa = static_cast<TTargaRLEDecoder*>(decoder.get());

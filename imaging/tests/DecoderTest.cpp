@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <random>
@@ -228,6 +229,100 @@ TEST(RunLengthDecoders, StopAtTheEndOfTheirSourceAndTarget) {
         }
       }
     }
+  }
+}
+
+// PackBits straight into bitmap rows, the stream running on from one row into the next: rows of
+// 6 bytes (two 3-byte pixels, or 6 grey bytes) 8 bytes apart, or of two 4-byte pixels with
+// nothing between. Pixels come out blue first; the bytes between rows and everything the data
+// does not reach keep their 0xEE.
+TEST(PackbitsRows, RunsAndLiteralsCrossRowsAndTurnTheirPixels) {
+  constexpr uint8_t E = 0xEE;
+  struct Case {
+    const char* Name;
+    Bytes Packed;
+    size_t RowBytes, Rows, PixelBytes;
+    Bytes Expected;  // both rows with their padding
+    size_t Produced;
+    bool SourceEnded;
+  };
+  const std::vector<Case> cases = {
+      {"a run ends exactly at the row's end", {0xFB, 9, 0x05, 1, 2, 3, 4, 5, 6}, 6, 2, 3,
+       {9, 9, 9, 9, 9, 9, E, E, 3, 2, 1, 6, 5, 4, E, E}, 12, false},
+      {"a run goes one byte past the row's end", {0xFA, 5, 0x04, 1, 2, 3, 4, 6}, 6, 2, 3,
+       {5, 5, 5, 5, 5, 5, E, E, 2, 1, 5, 6, 4, 3, E, E}, 12, false},
+      // R G | B R G (run) | B, R G B (row 2) | -128 | a run of 4 cut to the 3 bytes left.
+      {"packets start inside pixels and cross rows",
+       {0x01, 10, 11, 0xFE, 12, 0x03, 13, 14, 15, 16, 0x80, 0xFD, 17}, 6, 2, 3,
+       {12, 11, 10, 13, 12, 12, E, E, 16, 15, 14, 17, 17, 17, E, E}, 12, false},
+      {"4-byte pixels keep alpha last", {0x05, 1, 2, 3, 4, 5, 6, 0xFC, 7, 0x04, 8, 9, 10, 11, 12},
+       8, 2, 4, {3, 2, 1, 4, 7, 6, 5, 7, 7, 7, 7, 8, 11, 10, 9, 12}, 16, false},
+      {"bytes as they come", {0xFC, 1, 0x00, 2, 0xFB, 3}, 6, 2, 1,
+       {1, 1, 1, 1, 1, 2, E, E, 3, 3, 3, 3, 3, 3, E, E}, 12, false},
+      // The second literal promises 4 bytes and has 2: the pixel they begin gets those two in
+      // their places, the rest stays.
+      {"a source that ends inside a pixel", {0x02, 1, 2, 3, 0x03, 4, 5}, 6, 2, 3,
+       {3, 2, 1, E, 5, 4, E, E, E, E, E, E, E, E, E, E}, 5, true},
+      {"a run without its byte", {0x02, 1, 2, 3, 0xFE}, 6, 2, 3,
+       {3, 2, 1, E, E, E, E, E, E, E, E, E, E, E, E, E}, 3, true},
+  };
+  for (const Case& c : cases) {
+    const size_t stride = c.RowBytes + (c.PixelBytes == 4 ? 0 : 2);
+    auto target = std::make_unique<uint8_t[]>(stride * c.Rows);
+    std::fill_n(target.get(), stride * c.Rows, E);
+    auto source = std::make_unique<uint8_t[]>(c.Packed.size());
+    std::copy(c.Packed.begin(), c.Packed.end(), source.get());
+    TPackbitsRLEDecoder d;
+    const TDecodeResult r = d.DecodeRows({source.get(), c.Packed.size()}, target.get(), stride,
+                                         c.RowBytes, c.Rows, c.PixelBytes);
+    EXPECT_EQ(Bytes(target.get(), target.get() + stride * c.Rows), c.Expected) << c.Name;
+    EXPECT_EQ(r.Produced, c.Produced) << c.Name;
+    EXPECT_EQ(r.SourceEnded, c.SourceEnded) << c.Name;
+  }
+}
+
+// Random streams into rows of every shape: each byte lands where the plain decode's byte of the
+// same place in the stream belongs, its pixel turned; nothing else is written (the asan preset
+// checks the exact-size buffers).
+TEST(PackbitsRows, PutEveryByteOfThePlainDecodeInItsPlace) {
+  std::mt19937 random(60);
+  for (int trial = 0; trial < 600; ++trial) {
+    const size_t pixelBytes = std::array<size_t, 3>{1, 3, 4}[trial % 3];
+    const size_t rowBytes = pixelBytes * (1 + random() % 9), rows = 1 + random() % 5;
+    const size_t stride = rowBytes + random() % 3;
+    Bytes packed;
+    while (packed.size() < 2 * rows * rowBytes) {
+      const uint8_t header = uint8_t(random());
+      packed.push_back(header);
+      if (header < 128)
+        for (int i = 0; i <= header && packed.size() < 3 * rows * rowBytes; ++i)
+          packed.push_back(uint8_t(random()));
+      else if (header != 128)
+        packed.push_back(uint8_t(random()));
+    }
+    packed.resize(random() % (packed.size() + 1));
+
+    TPackbitsRLEDecoder plain;
+    const TOutcome flat = DecodeAll(plain, packed, rows * rowBytes);
+    Bytes expected((rows - 1) * stride + rowBytes, 0xEE);
+    for (size_t i = 0; i < flat.Result.Produced; ++i) {
+      const size_t column = i % rowBytes, k = column % pixelBytes;
+      const size_t place = pixelBytes == 1 || k == 3 ? k : 2 - k;
+      expected[i / rowBytes * stride + column - k + place] = flat.Out[i];
+    }
+
+    auto source = std::make_unique<uint8_t[]>(packed.size());
+    std::copy(packed.begin(), packed.end(), source.get());
+    auto target = std::make_unique<uint8_t[]>(expected.size());
+    std::fill_n(target.get(), expected.size(), 0xEE);
+    TPackbitsRLEDecoder d;
+    const TDecodeResult r =
+        d.DecodeRows({source.get(), packed.size()}, target.get(), stride, rowBytes, rows, pixelBytes);
+    ASSERT_EQ(Bytes(target.get(), target.get() + expected.size()), expected)
+        << "trial " << trial << ": " << pixelBytes << "-byte pixels, rows of " << rowBytes;
+    EXPECT_EQ(r.Produced, flat.Result.Produced) << trial;
+    EXPECT_EQ(r.Consumed, flat.Result.Consumed) << trial;
+    EXPECT_EQ(r.SourceEnded, flat.Result.SourceEnded) << trial;
   }
 }
 

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "PngChunks.h"
+#include "PngOracle.h"
 #include "TestSupport.h"
 #include "platform/gfx/Canvas.h"
 
@@ -68,7 +70,96 @@ std::vector<uint8_t> Changed(std::vector<uint8_t> file, size_t offset, uint8_t v
   return file;
 }
 
+// libpng's decode of a file as the colours of a bitmap and, for RGBA, the alpha bytes: samples
+// reduced v x 255 div maxval, grey ones as grey.
+TPnm LibpngOracle(const pngtest::TLibpngImage& image, std::vector<uint8_t>& alpha) {
+  const int channels = image.ColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : image.ColorType == PNG_COLOR_TYPE_RGB     ? 3
+                       : image.ColorType == PNG_COLOR_TYPE_GA      ? 2
+                                                                   : 1;
+  TPnm pnm;
+  pnm.Width = int(image.Width);
+  pnm.Height = int(image.Height);
+  pnm.MaxVal = (1 << image.Depth) - 1;
+  pnm.Channels = channels >= 3 ? 3 : 1;
+  alpha.clear();
+  for (uint32_t y = 0; y < image.Height; ++y) {
+    const uint8_t* row = image.Pixels.data() + size_t(y) * image.RowBytes;
+    for (uint32_t x = 0; x < image.Width; ++x)
+      for (int k = 0; k < channels; ++k) {
+        const size_t i = size_t(x) * size_t(channels) + size_t(k);
+        uint16_t v;
+        if (image.Depth == 16)
+          v = uint16_t((row[2 * i] << 8) | row[2 * i + 1]);
+        else if (image.Depth == 8)
+          v = row[i];
+        else
+          v = uint16_t((row[i * image.Depth / 8] >> (8 - image.Depth - i * image.Depth % 8)) &
+                       pnm.MaxVal);
+        if (k < pnm.Channels)
+          pnm.Samples.push_back(v);
+        else if (channels == 4)
+          alpha.push_back(uint8_t(uint32_t(v) * 255 / uint32_t(pnm.MaxVal)));
+      }
+  }
+  return pnm;
+}
+
 }  // namespace
+
+// Rows that libpng filtered, with each filter alone and with its own choice among all five, at
+// every size of pixel the filters step by (1, 2, 3, 4, 6 and 8 bytes, and pixels under a byte),
+// in widths shorter and longer than the filters' 8-byte reads, plain and Adam7 (whose passes
+// make rows of one or two pixels): our pixels equal libpng's decode of the same file.
+TEST(PngReader, UndoesEveryRowFilterAsLibpngDoes) {
+  struct TKind {
+    int ColorType, Depth, Channels;
+  };
+  const TKind kinds[] = {
+      {PNG_COLOR_TYPE_GRAY, 2, 1},  {PNG_COLOR_TYPE_GRAY, 8, 1},  {PNG_COLOR_TYPE_GA, 8, 2},
+      {PNG_COLOR_TYPE_GRAY, 16, 1}, {PNG_COLOR_TYPE_RGB, 8, 3},   {PNG_COLOR_TYPE_RGBA, 8, 4},
+      {PNG_COLOR_TYPE_GA, 16, 2},   {PNG_COLOR_TYPE_RGB, 16, 3},  {PNG_COLOR_TYPE_RGBA, 16, 4},
+  };
+  const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                         PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+  constexpr uint32_t kHeight = 9;
+  std::mt19937 random(60);
+  for (const TKind& kind : kinds)
+    for (const uint32_t width : {1u, 2u, 3u, 5u, 7u, 33u})
+      for (const bool interlaced : {false, true}) {
+        // Rows of noise, of gradients and of flat stretches, so that every choice the filters
+        // make (ties among them) comes up.
+        pngtest::TLibpngImage image;
+        image.Width = width;
+        image.Height = kHeight;
+        image.Depth = kind.Depth;
+        image.ColorType = kind.ColorType;
+        image.Interlaced = interlaced;
+        image.RowBytes = (size_t(width) * size_t(kind.Depth * kind.Channels) + 7) / 8;
+        for (uint32_t y = 0; y < kHeight; ++y)
+          for (size_t i = 0; i < image.RowBytes; ++i)
+            image.Pixels.push_back(y % 3 == 0   ? uint8_t(random())
+                                   : y % 3 == 1 ? uint8_t(i * 7 + y * 13)
+                                                : uint8_t(i / 5 * 40 + y));
+        for (const int filter : filters) {
+          const std::vector<uint8_t> file = pngtest::EncodeWithLibpng(image, filter);
+          pngtest::TLibpngImage decoded;
+          pngtest::DecodeWithLibpng(file, decoded);
+          std::vector<uint8_t> alpha;
+          const TPnm oracle = LibpngOracle(decoded, alpha);
+          TPNGGraphic g;
+          Load(g, file);
+          const std::string what = "type " + std::to_string(kind.ColorType) + ", depth " +
+                                   std::to_string(kind.Depth) + ", width " +
+                                   std::to_string(width) + (interlaced ? ", Adam7" : "") +
+                                   ", filters " + std::to_string(filter);
+          ASSERT_EQ(gfxtest::PixelDifference(g.Bitmap(), PnmBitmap(oracle)), "") << what;
+          for (size_t i = 0; i < alpha.size(); ++i)
+            ASSERT_EQ(g.Bitmap().ScanLine(int(i / width))[4 * (i % width) + 3], alpha[i])
+                << what << ", pixel " << i;
+        }
+      }
+}
 
 // Each file equals libpng's decode (pngtopam, which make_png.sh checked against pypng and, for
 // gAMA files, against the gamma table); 16-bit samples are reduced v x 255 div 65535, low grey

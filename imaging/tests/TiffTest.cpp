@@ -2,10 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +37,51 @@ std::vector<std::string> TiffFixtures() {
     if (entry.path().extension() == ".tif") names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+using Bytes = std::vector<uint8_t>;
+
+// A PackBits TIFF that libtiff writes from strips packed by hand (TIFFWriteRawStrip), with
+// libtiff's own decode of those strips (TIFFReadEncodedStrip), rows as stored.
+struct TLibtiffFile {
+  Bytes File, Rows;
+};
+
+TLibtiffFile PackBitsByLibtiff(uint32_t width, uint32_t height, int samples, uint32_t rowsPerStrip,
+                               const std::vector<Bytes>& strips) {
+  gfxtest::TempDir dir;
+  const std::string path = dir.Path("raw.tif");
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  if (samples == 4) {
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  for (size_t i = 0; i < strips.size(); ++i)
+    TIFFWriteRawStrip(tif, tstrip_t(i), const_cast<uint8_t*>(strips[i].data()),
+                      tmsize_t(strips[i].size()));
+  TIFFClose(tif);
+
+  TLibtiffFile out;
+  std::ifstream in(path, std::ios::binary);
+  out.File.assign(std::istreambuf_iterator<char>(in), {});
+  tif = TIFFOpen(path.c_str(), "r");
+  const tmsize_t stripSize = TIFFStripSize(tif);
+  for (tstrip_t i = 0; i < TIFFNumberOfStrips(tif); ++i) {
+    Bytes strip(size_t(stripSize), 0);
+    const tmsize_t got = TIFFReadEncodedStrip(tif, i, strip.data(), stripSize);
+    EXPECT_GT(got, 0) << "strip " << i;
+    out.Rows.insert(out.Rows.end(), strip.begin(), strip.begin() + std::max<tmsize_t>(got, 0));
+  }
+  TIFFClose(tif);
+  return out;
 }
 
 }  // namespace
@@ -101,6 +150,53 @@ TEST(TiffReader, KeepsAlphaAndSmallIndexes) {
   // Fax pages: white is zero, with a reversed two-entry palette.
   Load(g, "tiff_fax37_g3.tif");
   EXPECT_THAT(g.Bitmap().Palette(), ::testing::ElementsAre(RGB(255, 255, 255), RGB(0, 0, 0)));
+}
+
+// PackBits strips whose packets run across rows, as libtiff decodes them: a run that ends
+// exactly at a row's end, one that goes one byte past it, literals that cross a row's end and
+// packets that start inside a pixel, a no-op header; grey (copied into the bitmap), RGB and
+// RGBA (turned to blue-green-red as they are written). Three rows a strip, two strips.
+TEST(TiffReader, PackBitsPacketsAcrossRowsLoadAsLibtiffReadsThem) {
+  std::mt19937 random(60);
+  auto literal = [&](Bytes& out, size_t n) {
+    out.push_back(uint8_t(n - 1));
+    for (size_t i = 0; i < n; ++i) out.push_back(uint8_t(random()));
+  };
+  auto run = [&](Bytes& out, size_t n) {
+    out.push_back(uint8_t(257 - n));
+    out.push_back(uint8_t(random()));
+  };
+  for (const int samples : {1, 3, 4})
+    for (const uint32_t width : {5u, 7u}) {
+      const size_t row = size_t(width) * size_t(samples);
+      Bytes first, second;
+      run(first, row);          // ends at the end of row 1
+      run(first, row + 1);      // one byte into row 3
+      literal(first, row - 1);  // the rest of row 3
+      literal(second, row + 1);  // one byte into row 2
+      second.push_back(0x80);
+      run(second, 2);
+      literal(second, row - 3);  // ends at the end of row 2
+      run(second, 4);
+      literal(second, row - 4);  // ends at the end of row 3
+      const TLibtiffFile file = PackBitsByLibtiff(width, 6, samples, 3, {first, second});
+      ASSERT_EQ(file.Rows.size(), 6 * row);
+
+      TTIFFGraphic g;
+      g.LoadFromStream(file.File.data(), file.File.size());
+      const std::string what = std::to_string(samples) + " samples, width " + std::to_string(width);
+      ASSERT_EQ(g.Width(), int(width)) << what;
+      for (int y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+          const uint8_t* p = &file.Rows[size_t(y) * row + x * size_t(samples)];
+          const platform::TColor expected =
+              samples == 1 ? RGB(p[0], p[0], p[0]) : RGB(p[0], p[1], p[2]);
+          ASSERT_EQ(g.Bitmap().GetPixel(int(x), y), expected) << what << " (" << x << ", " << y << ")";
+          if (samples == 4) {
+            ASSERT_EQ(g.Bitmap().ScanLine(y)[4 * x + 3], p[3]) << what;
+          }
+        }
+    }
 }
 
 TEST(TiffReader, EdgeCases) {
