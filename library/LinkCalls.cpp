@@ -1,5 +1,4 @@
 // The link, command, option and notification exports, on the library's link manager.
-#include <arpa/inet.h>
 
 #include <cstring>
 #include <optional>
@@ -9,6 +8,7 @@
 #include "library/TransferOptions.h"
 #include "library/panelcast.h"
 #include "link/TransferBuffer.h"
+#include "platform/comm/IpAddress.h"
 
 namespace panelcast {
 
@@ -29,9 +29,7 @@ std::string_view IpText(const char* ip) {
 bool IsCardAddress(const char* ip, int32_t port) {
   if (port < 1 || port > 65535) return false;
   const std::string_view text = IpText(ip);
-  if (text.empty() || text.size() >= sizeof(TNotifyRecord::CardIP)) return false;
-  in_addr address{};
-  return inet_pton(AF_INET, std::string(text).c_str(), &address) == 1;
+  return text.size() < sizeof(TNotifyRecord::CardIP) && platform::ParseIPv4(text).has_value();
 }
 
 // Runs `call` on the manager under its lock; `none` outside the library's life and for

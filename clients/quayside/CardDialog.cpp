@@ -1,6 +1,5 @@
 #include "CardDialog.h"
 
-#include <arpa/inet.h>
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "clients/quayside/QtText.h"
+#include "platform/comm/IpAddress.h"
 
 namespace quayside {
 
@@ -91,8 +91,7 @@ std::optional<int32_t> WholeNumber(const QString& typed, int32_t low, int32_t hi
 
 // A dotted IPv4 address, four decimal parts 0..255: what the library can send to.
 bool DottedIPv4(const QString& typed) {
-  in_addr address;
-  return ::inet_pton(AF_INET, typed.trimmed().toLatin1().constData(), &address) == 1;
+  return platform::ParseIPv4(typed.trimmed().toStdString()).has_value();
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "AddressFields.h"
 
-#include <arpa/inet.h>
-
 #include <charconv>
 
 #include "editor/core/Dialogs.h"
 #include "platform/base/GbkText.h"
+#include "platform/comm/IpAddress.h"
 
 namespace editor {
 
@@ -25,13 +24,7 @@ std::string Quoted(std::string_view field, std::string_view text) {
 }  // namespace
 
 std::optional<uint32_t> ParseDottedIp(std::string_view text) {
-  text = Trimmed(text);
-  if (text.empty() || text.size() > DottedIpMax) return std::nullopt;
-  const std::string copy(text);
-  in_addr addr{};
-  // Four decimal numbers 0-255 and nothing else: no shortened forms, no octal, no names.
-  if (::inet_pton(AF_INET, copy.c_str(), &addr) != 1) return std::nullopt;
-  return addr.s_addr;
+  return platform::ParseIPv4(Trimmed(text));
 }
 
 std::optional<std::string> DottedIpText(std::string_view text) {

@@ -17,9 +17,6 @@ namespace editor {
 
 class TDialogs;
 
-// The longest dotted IPv4 text ("255.255.255.255").
-inline constexpr size_t DottedIpMax = 15;
-
 // A dotted IPv4 address in network byte order; blanks around it are ignored.
 std::optional<uint32_t> ParseDottedIp(std::string_view text);
 // The address as it is kept: the text without the blanks around it; nothing when it is no
