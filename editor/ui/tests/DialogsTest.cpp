@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "editor/core/Commands.h"
 #include "editor/core/tests/Fakes.h"
 #include "editor/core/tests/InspectorFixtures.h"
 #include "editor/ui/Corvane.h"
@@ -244,6 +245,27 @@ TEST(QtDialogs, FileDialogsStartBesideTheirFileElseWhereTheLastEnded) {
   EXPECT_EQ(dialogs.SaveFileName(in(first.Path() + "gone/")), std::nullopt);
   const QString firstPath = QString::fromStdString(first.Path()), secondPath = QString::fromStdString(second.Path());
   EXPECT_EQ(shownIn, (std::vector<QString>{secondPath, secondPath, firstPath, secondPath}));
+}
+
+// The movie's file dialog lists what a movie object plays, AVI files and animated GIFs, whatever
+// the case of their extensions, as Qt's list matches its patterns (case-sensitively on Linux).
+TEST(QtDialogs, TheMovieDialogListsAviFilesAndGifs) {
+  test::TTempFolder dir;
+  for (const char* name : {"clip.avi", "CLIP.AVI", "loop.gif", "LOOP.GIF", "still.png", "show.fmt"}) dir.Write(name, "");
+  TQtDialogs dialogs(dir.Path());
+  QStringList listed;
+  dialogs.RunModal = [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    // "description (pattern pattern ...)", the filter the dialog starts with.
+    const QString filter = files.selectedNameFilter();
+    const QStringList patterns = filter.mid(filter.indexOf('(') + 1).chopped(1).split(' ');
+    listed = QDir(QString::fromStdString(dir.Path())).entryList(patterns, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    dialog.reject();
+  };
+  TFileRequest request = InsertFileRequest(TInsertFile::Movie);
+  request.InitialDir = platform::GbkPathFromOs(dir.Path());
+  EXPECT_EQ(dialogs.OpenFileName(request), std::nullopt);
+  EXPECT_EQ(listed, QStringList({"CLIP.AVI", "LOOP.GIF", "clip.avi", "loop.gif"}));
 }
 
 // ---- Password ---------------------------------------------------------------------------------
