@@ -268,6 +268,43 @@ TEST(QtDialogs, TheMovieDialogListsAviFilesAndGifs) {
   EXPECT_EQ(listed, QStringList({"CLIP.AVI", "LOOP.GIF", "clip.avi", "loop.gif"}));
 }
 
+// A name typed with a double quote is the name as typed: Qt's own dialog reads the quote as the
+// start of a list of quoted names and would keep what stands between the quotes ("uote.fmt" of
+// `q"uote.fmt`). Save As writes the file typed, and the open dialog opens that file, not the one
+// the quotes would leave.
+TEST(QtDialogs, ATypedNameWithADoubleQuoteIsTakenAsTyped) {
+  test::TTempFolder dir;
+  dir.Write("uote.fmt", "");
+  dir.Write("quoted.fmt", "");
+  TQtDialogs dialogs(dir.Path());
+  QString typed;
+  dialogs.RunModal = [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    dialog.show();
+    auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = files.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_TRUE(name && buttons);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    name->setFocus();  // as the user types there
+    name->setText(typed);
+    QPushButton* ok = buttons->button(files.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                    : QDialogButtonBox::Open);
+    ASSERT_TRUE(ok && ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+  };
+  TFileRequest request("", Utf8ToGbk("显示内容描述文件|*.fmt"), "*.fmt");
+  request.InitialDir = platform::GbkPathFromOs(dir.Path());
+  for (const char* name : {"q\"uote.fmt", "\"quoted\".fmt", "a \"b\" c.fmt"}) {
+    SCOPED_TRACE(name);
+    typed = QString::fromUtf8(name);
+    EXPECT_EQ(dialogs.SaveFileName(request), platform::GbkPathFromOs(dir.File(name)));
+  }
+  dir.Write("q\"uote.fmt", "");
+  typed = QString::fromUtf8("q\"uote.fmt");
+  EXPECT_EQ(dialogs.OpenFileName(request), platform::GbkPathFromOs(dir.File("q\"uote.fmt")));
+}
+
 // ---- Password ---------------------------------------------------------------------------------
 
 TEST(PasswordDialogs, CaptionsNamesAndButtons) {
