@@ -65,7 +65,8 @@ TFileRequest InsertFileRequest(TInsertFile file) {
     case TInsertFile::Picture:
       return {"", platform::TPicture::GraphicFilter(), ""};
     case TInsertFile::Movie:
-      return {"", Utf8ToGbk("动画文件|*.Avi"), "*.Avi"};
+      // The movies the movie object plays: AVI files and animated GIFs.
+      return {"", Utf8ToGbk("动画文件|*.Avi;*.Gif"), "*.Avi;*.Gif"};
     case TInsertFile::None:
       break;
   }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "editor/core/Commands.h"
 #include "model/FormConstructEx.h"
 #include "model/MessageBoxHook.h"
 #include "model/objects/AVIComponent.h"
@@ -102,7 +103,7 @@ TPropertyEditProc TComponentEditor::MovieFileEditor() const {
   return PropertyTextEditor([dialogs](const std::string& current) -> std::optional<std::string> {
     if (!dialogs) return std::nullopt;
     std::optional<std::string> chosen =
-        dialogs->OpenFileName(TFileRequest{"", Gbk("动画文件|*.Avi"), "*.Avi"}.StartingBeside(current));
+        dialogs->OpenFileName(InsertFileRequest(TInsertFile::Movie).StartingBeside(current));
     if (chosen && !model::TAVIPlayer::Opens(*chosen)) {
       model::ShowMessageBox(model::BadPictureMessage(), model::MessageBoxCaption());
       return std::nullopt;

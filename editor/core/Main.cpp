@@ -158,7 +158,9 @@ void TDesignForm::FirstShow() {
 
   const auto& args = options_.Args;
   const bool named = args.size() == 2 && platform::GbkSameText(args[0], "p");
-  if (named) currentFile_ = args[1];
+  // A relative name is the file in the folder the program was started in; made absolute, it still
+  // names that file in the recent list when the program starts elsewhere next.
+  if (named) currentFile_ = platform::GbkPathFromOs(platform::AbsolutePath(platform::OsPathFromGbk(args[1])));
 
   LoadProject(named);
   view_.SetCaption(Caption());

@@ -142,6 +142,8 @@ TSetRemoteServerForm::TSetRemoteServerForm(platform::TSettingsFile settings, TDi
   port_ = new TSpinEdit(this);
   port_->setObjectName("RemoteServerPort");
   port_->setRange(0, 65535);
+  // "确  定" refuses a port outside 1-65535: leaving the field must not turn 70000 into 65535 first.
+  port_->SetClampOnLeave(false);
   port_->setValue(DefaultOnLinePort);
   fields->addWidget(port_, 1, 1);
   layout->addLayout(fields);

@@ -7,7 +7,9 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTreeView>
 #include <algorithm>
@@ -148,13 +150,57 @@ void UseProgramFileList(QFileDialog& dialog) {
   }
 }
 
+// Qt's file dialog reads a typed name that holds a double quote as a list of quoted names
+// ("a.fmt" "b.fmt") and keeps what stands between the quotes: `q"uote.fmt` would be "uote.fmt",
+// another file or none. The program's dialogs take one file, so such a name is taken as typed.
+class TOneFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  // The file the dialog ended with ("" when none).
+  QString Chosen() const {
+    if (!typed_.isEmpty()) return typed_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+  }
+
+  void accept() override {
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString name = edit ? edit->text() : QString();
+    if (!name.contains('"')) return QFileDialog::accept();
+    QFileInfo file(directory().absoluteFilePath(name));
+    if (file.isDir()) {  // a folder typed is entered, not chosen
+      setDirectory(file.absoluteFilePath());
+      edit->clear();
+      return;
+    }
+    // As Qt does for the names it reads: a default extension for a name without any.
+    if (!defaultSuffix().isEmpty() && !file.fileName().contains('.')) file.setFile(file.filePath() + '.' + defaultSuffix());
+    // Qt's own words and checks, about the file typed.
+    if (fileMode() == ExistingFile && !file.exists()) {
+      QMessageBox::warning(this, windowTitle(),
+                           tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(file.fileName()));
+      return;
+    }
+    if (acceptMode() == AcceptSave && file.exists() && !testOption(DontConfirmOverwrite) &&
+        QMessageBox::warning(this, windowTitle(), tr("%1 already exists.\nDo you want to replace it?").arg(file.fileName()),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+      return;
+    typed_ = file.absoluteFilePath();
+    QDialog::accept();
+  }
+
+ private:
+  QString typed_;
+};
+
 // A file dialog as the request describes it; a typed name without an extension gets the
 // request's default one. `lastFolder` is where the previous one ended, and becomes where this one
 // does.
 std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode,
                                          QString& lastFolder, const TModalRun& run, bool confirmOverwrite = false) {
-  QFileDialog dialog(QApplication::activeWindow(), QStringFromGbk(request.Title), StartFolder(request, lastFolder),
-                     QtFilter(request.Filter));
+  TOneFileDialog dialog(QApplication::activeWindow(), QStringFromGbk(request.Title), StartFolder(request, lastFolder),
+                        QtFilter(request.Filter));
   dialog.setAcceptMode(mode);
   UseProgramFileList(dialog);
   if (mode == QFileDialog::AcceptOpen) {
@@ -168,8 +214,8 @@ std::optional<std::string> RunFileDialog(const TFileRequest& request, QFileDialo
   if (!initial.isEmpty()) dialog.selectFile(initial);
   dialog.setObjectName(mode == QFileDialog::AcceptOpen ? "OpenDialog" : "SaveDialog");
   RunModal(dialog, run);
-  if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  const QString chosen = dialog.selectedFiles().first();
+  const QString chosen = dialog.Chosen();
+  if (dialog.result() != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
   lastFolder = QFileInfo(chosen).absolutePath();
   return GbkPath(chosen);
 }

@@ -142,6 +142,11 @@ void TSpinEdit::setRange(int low, int high) {
   SetValue(Value());
 }
 
+void TSpinEdit::focusOutEvent(QFocusEvent* event) {
+  if (clampOnLeave_) skin::TskSpinEdit::focusOutEvent(event);
+  else skin::TskEdit::focusOutEvent(event);
+}
+
 // The window's own frame, if it has one.
 const skin::TskForm* FrameOf(const QWidget* window) {
   for (QObject* child : window->children())

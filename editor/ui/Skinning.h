@@ -46,12 +46,20 @@ class TSpinEdit : public skin::TskSpinEdit {
   void setRange(int low, int high);
   int minimum() const { return MinValue(); }
   int maximum() const { return MaxValue(); }
+  // False: a number outside the range stays as typed when the focus leaves, for a dialog that
+  // refuses it with a message of its own (the spin would otherwise write it back clamped, and the
+  // dialog would take a value nobody typed).
+  void SetClampOnLeave(bool clamp) { clampOnLeave_ = clamp; }
 
  signals:
   void valueChanged(int value);
 
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+
  private:
   int last_ = 0;
+  bool clampOnLeave_ = true;
 };
 
 // Widens `window` so its title bar shows `caption` whole (a window of fixed size stays fixed,

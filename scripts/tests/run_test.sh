@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scripts/run configures only when the build folder is new or a CMake file changed: it runs in a
-# copy of the scripts with a fake cmake on PATH that logs its calls, a setup that installs
-# nothing and a corvane that only says it started.
+# scripts/run configures only when the build folder is new or a CMake file changed, and starts
+# corvane in the caller's folder: it runs in a copy of the scripts with a fake cmake on PATH that
+# logs its calls, a setup that installs nothing and a corvane that only says it started (and what
+# the file it was given holds).
 #   run_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -14,6 +15,11 @@ printf '#!/bin/sh\n' > "$tree/scripts/setup"
 chmod +x "$tree/scripts/setup"
 touch "$tree/CMakeLists.txt" "$tree/CMakePresets.json" "$tree/cmake/Helpers.cmake" "$tree/editor/CMakeLists.txt"
 log=$work/log
+cat > "$work/corvane" <<FAKE
+#!/bin/sh
+echo "corvane \$*" >> "$log"
+if [ \$# -eq 2 ]; then echo "reads: \$(cat "\$2" 2>/dev/null || echo nothing)" >> "$log"; fi
+FAKE
 # What a configure and a build leave behind, as far as the scripts look.
 cat > "$work/bin/cmake" <<FAKE
 #!/bin/sh
@@ -21,7 +27,7 @@ echo "cmake \$*" >> "$log"
 mkdir -p build/default/editor
 case "\$1" in
   --preset) touch build/default/CMakeCache.txt build/default/build.ninja ;;
-  --build) printf '#!/bin/sh\necho "corvane \$@" >> "$log"\n' > build/default/editor/corvane
+  --build) cp "$work/corvane" build/default/editor/corvane
            chmod +x build/default/editor/corvane ;;
 esac
 FAKE
@@ -31,10 +37,14 @@ export PATH=$work/bin:$PATH
 failures=0
 # run_case NAME EXPECTED...: scripts/run with the argument "p", then the calls it made.
 run_case() {
-  local name=$1
-  shift
   : > "$log"
   (cd "$work" && "$tree/scripts/run" p > /dev/null)
+  check "$@"
+}
+# check NAME EXPECTED...: the calls logged are the lines expected.
+check() {
+  local name=$1
+  shift
   local expected
   expected=$(printf '%s\n' "$@")
   if [[ "$(cat "$log")" != "$expected" ]]; then
@@ -66,6 +76,16 @@ touch "$tree/build/default/CMakeLists.txt"
 run_case "a CMake file in the build folder: no configure" "${build_only[@]}"
 rm "$tree/build/default/build.ninja"
 run_case "configure that never finished: configure" "${configure_and_build[@]}"
+
+# A file named relative to the caller's folder is the caller's, not one of the same name in the
+# repository's root.
+caller=$work/shows
+mkdir -p "$caller"
+echo "the caller's show" > "$caller/show.fmt"
+echo "the repository's show" > "$tree/show.fmt"
+: > "$log"
+(cd "$caller" && "$tree/scripts/run" p show.fmt > /dev/null)
+check "a relative name from another folder" "${build_only[0]}" "corvane p show.fmt" "reads: the caller's show"
 
 if ((failures > 0)); then
   echo "$failures failed"

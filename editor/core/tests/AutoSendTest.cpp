@@ -13,6 +13,7 @@
 #include "model/FormConstructEx.h"
 #include "platform/base/GbkText.h"
 #include "platform/base/MessageWindow.h"
+#include "platform/base/tests/ScopedWorkingFolder.h"
 
 namespace editor {
 namespace {
@@ -175,11 +176,7 @@ TEST_F(AutoSend, AnUnreadableListChangesNothing) {
 
 TEST_F(AutoSend, SavingTheReadGridGivesTheScriptsBytes) {
   // The fixture's paths are relative: they exist in the working folder.
-  struct TWorkingFolder {
-    explicit TWorkingFolder(const std::string& path) { std::filesystem::current_path(path); }
-    ~TWorkingFolder() { std::filesystem::current_path(saved); }
-    std::filesystem::path saved = std::filesystem::current_path();
-  } folder(dir_.Path());
+  platform::test::TScopedWorkingFolder folder(dir_.Path());
   dir_.Write("a.fmt", "x");
   dir_.Write(platform::GbkToUtf8(Utf8ToGbk("节目二.fmt")), "x");
   dir_.Write("AutoSend.Lst", ReadFixture("two.Lst"));

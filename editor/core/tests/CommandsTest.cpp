@@ -871,8 +871,9 @@ TEST_F(EditCommands, InsertAsksForItsFileFirst) {
   EXPECT_FALSE(rig.Commands->Insert(movie));
   EXPECT_EQ(rig.Page().ComponentCount(), 0);
   EXPECT_FALSE(rig.Form->Modified());
-  EXPECT_EQ(rig.Dialogs.FileRequests.back().Filter, Utf8ToGbk("动画文件|*.Avi"));
-  EXPECT_EQ(rig.Dialogs.FileRequests.back().FileName, "*.Avi");
+  // What the movie plays: AVI files and animated GIFs.
+  EXPECT_EQ(rig.Dialogs.FileRequests.back().Filter, Utf8ToGbk("动画文件|*.Avi;*.Gif"));
+  EXPECT_EQ(rig.Dialogs.FileRequests.back().FileName, "*.Avi;*.Gif");
 
   const std::string path = std::string(MEDIA_FIXTURES) + "/raw_bgr24.avi";
   rig.Dialogs.Files.push_back(path);

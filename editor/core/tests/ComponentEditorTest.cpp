@@ -177,8 +177,8 @@ TEST(ComponentEditor, FileDialogsOfTheirClasses) {
   EXPECT_TRUE(rig.editors.EditFirst(movie));
   EXPECT_TRUE(rig.DoubleClick(text));
   ASSERT_EQ(rig.dialogs.FileRequests.size(), 2u);
-  EXPECT_EQ(rig.dialogs.FileRequests[0].Filter, Gbk("动画文件|*.Avi"));
-  EXPECT_EQ(rig.dialogs.FileRequests[0].FileName, "*.Avi");
+  EXPECT_EQ(rig.dialogs.FileRequests[0].Filter, Gbk("动画文件|*.Avi;*.Gif"));
+  EXPECT_EQ(rig.dialogs.FileRequests[0].FileName, "*.Avi;*.Gif");
   EXPECT_EQ(rig.dialogs.FileRequests[1].Filter, Gbk("文本文件|*.Txt"));
   EXPECT_EQ(rig.dialogs.FileRequests[1].FileName, "*.Txt");
   EXPECT_EQ(movie->FileName(), clip);

@@ -9,10 +9,12 @@
 #include "Fakes.h"
 #include "Projects.h"
 #include "editor/core/Application.h"
+#include "editor/core/RecentFiles.h"
 #include "model/CardLink.h"
 #include "model/objects/PageflatClient.h"
 #include "model/tests/CardFakes.h"
 #include "platform/base/tests/ScopedEnv.h"
+#include "platform/base/tests/ScopedWorkingFolder.h"
 #include "platform/gfx/Picture.h"
 #include "editor/core/StatusTexts.h"
 #include "platform/base/FilePath.h"
@@ -253,6 +255,38 @@ TEST_F(TMainFixture, ACommandLineFileOpensByItsBytesOrSaysItDidNot) {
     EXPECT_EQ(previewed, c.FromCommandLine);
     form.Destroy();
   }
+}
+
+// A relative name on the command line is the file in the folder the program was started in, and
+// the recent list keeps it by its whole path: started from another folder next, the program opens
+// that file again.
+TEST_F(TMainFixture, ARelativeCommandLineFileIsTheCallersAndIsKeptByItsWholePath) {
+  test::PrepareModel();
+  TTempFolder caller, elsewhere;
+  const std::string first = caller.File("first.fmt");
+  ASSERT_TRUE(test::WriteProject(first, {2}, "first"));
+  {
+    platform::test::TScopedWorkingFolder in(caller.Path());
+    auto form = Make({"P", "first.fmt"});
+    ASSERT_TRUE(form->Create());
+    form->FirstShow();
+    platform::ProcessMessages();
+    EXPECT_EQ(form->CurrentFile(), first);
+    EXPECT_EQ(view.Caption, TDesignForm::CaptionFor(first));
+    EXPECT_EQ(form->StatusPanelText(1), "first-0");
+    ASSERT_TRUE(form->CloseQuery());
+    form->Destroy();
+  }
+  EXPECT_EQ(ReadRecentFiles(Settings()), std::vector<std::string>{first});
+
+  platform::test::TScopedWorkingFolder in(elsewhere.Path());
+  auto again = Make();
+  ASSERT_TRUE(again->Create());
+  again->FirstShow();
+  platform::ProcessMessages();
+  EXPECT_EQ(again->CurrentFile(), first);
+  EXPECT_EQ(again->StatusPanelText(1), "first-0");
+  again->Destroy();
 }
 
 // A project file is shown as it was saved: a first screen without pages shows no page.

@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "editor/core/Commands.h"
 #include "editor/core/tests/Fakes.h"
 #include "editor/core/tests/InspectorFixtures.h"
 #include "editor/ui/Corvane.h"
@@ -244,6 +245,64 @@ TEST(QtDialogs, FileDialogsStartBesideTheirFileElseWhereTheLastEnded) {
   EXPECT_EQ(dialogs.SaveFileName(in(first.Path() + "gone/")), std::nullopt);
   const QString firstPath = QString::fromStdString(first.Path()), secondPath = QString::fromStdString(second.Path());
   EXPECT_EQ(shownIn, (std::vector<QString>{secondPath, secondPath, firstPath, secondPath}));
+}
+
+// The movie's file dialog lists what a movie object plays, AVI files and animated GIFs, whatever
+// the case of their extensions, as Qt's list matches its patterns (case-sensitively on Linux).
+TEST(QtDialogs, TheMovieDialogListsAviFilesAndGifs) {
+  test::TTempFolder dir;
+  for (const char* name : {"clip.avi", "CLIP.AVI", "loop.gif", "LOOP.GIF", "still.png", "show.fmt"}) dir.Write(name, "");
+  TQtDialogs dialogs(dir.Path());
+  QStringList listed;
+  dialogs.RunModal = [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    // "description (pattern pattern ...)", the filter the dialog starts with.
+    const QString filter = files.selectedNameFilter();
+    const QStringList patterns = filter.mid(filter.indexOf('(') + 1).chopped(1).split(' ');
+    listed = QDir(QString::fromStdString(dir.Path())).entryList(patterns, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    dialog.reject();
+  };
+  TFileRequest request = InsertFileRequest(TInsertFile::Movie);
+  request.InitialDir = platform::GbkPathFromOs(dir.Path());
+  EXPECT_EQ(dialogs.OpenFileName(request), std::nullopt);
+  EXPECT_EQ(listed, QStringList({"CLIP.AVI", "LOOP.GIF", "clip.avi", "loop.gif"}));
+}
+
+// A name typed with a double quote is the name as typed: Qt's own dialog reads the quote as the
+// start of a list of quoted names and would keep what stands between the quotes ("uote.fmt" of
+// `q"uote.fmt`). Save As writes the file typed, and the open dialog opens that file, not the one
+// the quotes would leave.
+TEST(QtDialogs, ATypedNameWithADoubleQuoteIsTakenAsTyped) {
+  test::TTempFolder dir;
+  dir.Write("uote.fmt", "");
+  dir.Write("quoted.fmt", "");
+  TQtDialogs dialogs(dir.Path());
+  QString typed;
+  dialogs.RunModal = [&](QDialog& dialog) {
+    auto& files = dynamic_cast<QFileDialog&>(dialog);
+    dialog.show();
+    auto* name = files.findChild<QLineEdit*>("fileNameEdit");
+    auto* buttons = files.findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_TRUE(name && buttons);
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    name->setFocus();  // as the user types there
+    name->setText(typed);
+    QPushButton* ok = buttons->button(files.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                    : QDialogButtonBox::Open);
+    ASSERT_TRUE(ok && ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+  };
+  TFileRequest request("", Utf8ToGbk("显示内容描述文件|*.fmt"), "*.fmt");
+  request.InitialDir = platform::GbkPathFromOs(dir.Path());
+  for (const char* name : {"q\"uote.fmt", "\"quoted\".fmt", "a \"b\" c.fmt"}) {
+    SCOPED_TRACE(name);
+    typed = QString::fromUtf8(name);
+    EXPECT_EQ(dialogs.SaveFileName(request), platform::GbkPathFromOs(dir.File(name)));
+  }
+  dir.Write("q\"uote.fmt", "");
+  typed = QString::fromUtf8("q\"uote.fmt");
+  EXPECT_EQ(dialogs.OpenFileName(request), platform::GbkPathFromOs(dir.File("q\"uote.fmt")));
 }
 
 // ---- Password ---------------------------------------------------------------------------------

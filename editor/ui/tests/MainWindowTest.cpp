@@ -706,7 +706,7 @@ TEST(MainWindow, TheInspectorsButtonOpensTheRegisteredEditor) {
   inspector->SelectRow(row, inspector->Border(), false);
   inspector->ButtonClick();
   ASSERT_EQ(program.Dialogs.FileRequests.size(), 1u);
-  EXPECT_EQ(program.Dialogs.FileRequests[0].Filter, platform::Utf8ToGbk("动画文件|*.Avi"));
+  EXPECT_EQ(program.Dialogs.FileRequests[0].Filter, platform::Utf8ToGbk("动画文件|*.Avi;*.Gif"));
   EXPECT_FALSE(program.Form().Modified());
 
   const std::string clip = std::string(MEDIA_FIXTURES) + "/video1.avi";

@@ -257,9 +257,10 @@ TEST(SetRemoteServerForm, WritesItsThreeKeys) {
   EXPECT_EQ(platform::TSettingsFile(program.Dir.File("Param.ini")).ReadString("Param", "AutoDownLoad", ""), "0");
 }
 
-// What is typed is what is kept, or it is refused: "999.1.1.1" and the port 70000 (which the
-// spin alone would cut to 65535) each bring a message, the field shows what it showed, the
-// dialog stays open and "Param.ini" is not written.
+// What is typed is what is kept, or it is refused: "999.1.1.1" and the port 70000 each bring a
+// message, the field shows what it showed, the dialog stays open and "Param.ini" is not written.
+// The port is typed and the focus moves on, by Tab or by the click on "确  定" itself: the spin
+// alone would write 65535 back as it loses the focus, before the check reads the field.
 TEST(SetRemoteServerForm, RefusesAnAddressOrAPortThatIsNone) {
   TProgram program;
   ASSERT_TRUE(program.Start());
@@ -276,15 +277,29 @@ TEST(SetRemoteServerForm, RefusesAnAddressOrAPortThatIsNone) {
   EXPECT_EQ(program.Dialogs.Boxes[0].Text.rfind(Utf8ToGbk("远程服务器IP地址“999.1.1.1”"), 0), 0u);
 
   form->RemoteServerIP()->setText("127.0.0.1");
-  form->RemoteServerPort()->setText("70000");
-  QTest::mouseClick(form->OkButton(), Qt::LeftButton);
-  EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(form->RemoteServerPort()->value(), 8888);
-  EXPECT_EQ(form->RemoteServerIP()->text(), "127.0.0.1") << "the address was good";
-  ASSERT_EQ(program.Dialogs.Boxes.size(), 2u);
-  EXPECT_EQ(program.Dialogs.Boxes[1].Text.rfind(Utf8ToGbk("远程服务器端口“70000”"), 0), 0u);
-  EXPECT_FALSE(program.Dir.Exists("Param.ini") &&
-               platform::TSettingsFile(program.Dir.File("Param.ini")).ValueExists("Param", "RemoteServerIP"));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+  TSpinEdit* port = form->RemoteServerPort();
+  for (bool tab : {true, false}) {
+    SCOPED_TRACE(tab ? "Tab, then a click" : "a click");
+    program.Dialogs.Boxes.clear();
+    port->setFocus(Qt::TabFocusReason);  // its text selected, to be typed over
+    QTest::keyClicks(port, "70000");
+    if (tab) {
+      QTest::keyClick(port, Qt::Key_Tab);
+      EXPECT_FALSE(port->hasFocus());
+      EXPECT_EQ(port->text(), "70000") << "left as typed";
+    }
+    QTest::mouseClick(form->OkButton(), Qt::LeftButton);
+    EXPECT_TRUE(form->OkButton()->hasFocus());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(port->text(), "8888");
+    EXPECT_EQ(form->RemoteServerIP()->text(), "127.0.0.1") << "the address was good";
+    ASSERT_EQ(program.Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(program.Dialogs.Boxes[0].Text.rfind(Utf8ToGbk("远程服务器端口“70000”"), 0), 0u);
+    EXPECT_FALSE(program.Dir.Exists("Param.ini") &&
+                 platform::TSettingsFile(program.Dir.File("Param.ini")).ValueExists("Param", "RemoteServerIP"));
+  }
 
   form->RemoteServerPort()->setText("9001");
   QTest::mouseClick(form->OkButton(), Qt::LeftButton);
