@@ -102,7 +102,7 @@ void TAVIPlayer::Paint(platform::TCanvas& canvas) {
 }
 
 void TAVIPlayer::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     const std::string path = RegularObjectFile(fileName_);
     if (!path.empty()) WriteMovieRecord(ObjectRecordRect(*this), path, s, stretch_);
   });

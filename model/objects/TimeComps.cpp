@@ -368,7 +368,7 @@ void TDateTimeComponent::Paint(platform::TCanvas& canvas) {
 }
 
 void TDateTimeComponent::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     WriteDateTimeRecord(ObjectRecordRect(*this), distance_, canvasFont_.Description(),
                         transparent_, DateTimeFormatCode(dateFormat_), s);
   });
@@ -430,7 +430,7 @@ const platform::TClassInfo& TCountUp::StaticClassInfo() {
 TCountUp::TCountUp(platform::TComponent* owner) : TCounterBase(owner, true, CountUpRows()) {}
 
 void TCountUp::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     // The setter stores only moments that parse, so this always converts.
     if (const auto start = ParseMoment(Start()))
       WriteCountUpRecord(ObjectRecordRect(*this), CanvasFont().Description(), Transparent(),
@@ -448,7 +448,7 @@ TCountDown::TCountDown(platform::TComponent* owner)
     : TCounterBase(owner, false, CountDownRows()) {}
 
 void TCountDown::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     if (const auto terminal = ParseMoment(Terminal()))
       WriteCountDownRecord(ObjectRecordRect(*this), CanvasFont().Description(), Transparent(),
                            uint16_t(Alignment()), *terminal, s, uint16_t(DateFormat()));
