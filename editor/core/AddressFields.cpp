@@ -16,12 +16,11 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// The typed text between quotes, after the field's caption.
-std::string Quoted(std::string_view field, std::string_view text) {
+}  // namespace
+
+std::string TypedInField(std::string_view field, std::string_view text) {
   return std::string(field) + platform::Utf8ToGbk("“") + std::string(text) + platform::Utf8ToGbk("”");
 }
-
-}  // namespace
 
 std::optional<uint32_t> ParseDottedIp(std::string_view text) {
   return platform::ParseIPv4(Trimmed(text));
@@ -46,12 +45,12 @@ std::optional<int> ParsePort(std::string_view text, TPortUse use) {
 }
 
 std::string IpRefusal(std::string_view field, std::string_view text) {
-  return Quoted(field, text) +
+  return TypedInField(field, text) +
          platform::Utf8ToGbk("不是有效的IP地址，请输入以“.”分隔的四个0至255之间的数，如192.168.0.99");
 }
 
 std::string PortRefusal(std::string_view field, std::string_view text, TPortUse use) {
-  return Quoted(field, text) +
+  return TypedInField(field, text) +
          platform::Utf8ToGbk(use == TPortUse::Local
                                  ? "不是有效的端口号，请输入0至65535之间的数（0为由系统自动分配端口）"
                                  : "不是有效的端口号，请输入1至65535之间的数");

@@ -31,6 +31,10 @@ bool IsPortNumber(int64_t value, TPortUse use);
 // A decimal port number (blanks around it ignored) that IsPortNumber takes.
 std::optional<int> ParsePort(std::string_view text, TPortUse use);
 
+// How every refusal of a typed value begins: the field's caption, then the typed text in
+// Chinese quotes (字段“text”).
+std::string TypedInField(std::string_view field, std::string_view text);
+
 // Why `text` is refused for the field captioned `field`.
 std::string IpRefusal(std::string_view field, std::string_view text);
 std::string PortRefusal(std::string_view field, std::string_view text, TPortUse use);

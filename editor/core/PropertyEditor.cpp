@@ -6,6 +6,7 @@
 #include "model/FormConstructEx.h"
 #include "model/IDCreater.h"
 #include "model/PropertyTable.h"
+#include "model/objects/DisplayObject.h"
 #include "platform/base/GbkText.h"
 #include "platform/component/Control.h"
 #include "platform/component/Font.h"
@@ -55,6 +56,27 @@ TOrdRange RangeOf(platform::TOrdType ordType) {
     case platform::otULong: return {0, UINT32_MAX};
   }
   return {INT32_MIN, INT32_MAX};
+}
+
+// What a card holds of a display object, narrower than the property's storage: sizes of at
+// least 1, positions of at least 0, right and bottom edges within the record's rectangle (the
+// other side of each edge as it stands, a negative one from a file counted as 0), font sizes
+// of at least 1. Every target must take the value; nothing for other rows.
+std::optional<TOrdRange> CardRangeOf(const TPropertyNode& n, const std::vector<TObject*>& targets) {
+  const std::string& name = n.Property->Name();
+  if (name == "Size" && dynamic_cast<const platform::TFont*>(n.Instance)) return TOrdRange{1, INT32_MAX};
+  const bool size = name == "Width" || name == "Height";
+  if ((!size && name != "Left" && name != "Top") || n.Path != name) return std::nullopt;
+  const bool across = name == "Left" || name == "Width";
+  std::optional<TOrdRange> range;
+  for (TObject* t : targets) {
+    const auto* c = dynamic_cast<const platform::TGraphicControl*>(t);
+    if (!c) continue;
+    const int64_t position = across ? c->Left() : c->Top(), extent = across ? c->Width() : c->Height();
+    const TOrdRange held{size ? 1 : 0, model::RecordCoordinateMax - std::max<int64_t>(0, size ? position : extent)};
+    range = range ? TOrdRange{std::max(range->Min, held.Min), std::min(range->Max, held.Max)} : held;
+  }
+  return range;
 }
 
 // Whether every target may take `text` as its Text, the name the tree, its clicks and the card
@@ -336,17 +358,21 @@ bool TPropertyEditor::Commit(bool force) {
     if (port && (!value || !IsPortNumber(*value, address == TAddressRow::LocalPort ? TPortUse::Local
                                                                                    : TPortUse::Remote)))
       return refuse();
-    if (!value) return false;
-    const TOrdRange range = RangeOf(n->Property->PropType().OrdType());
-    if (*value < range.Min || *value > range.Max) {
-      // Cut to the type's storage it would become another value (-1 seconds, 4294967295).
-      const std::string message = "输入的数值超出允许范围（" + std::to_string(range.Min) + " 至 " +
-                                  std::to_string(range.Max) + "）";
+    // Refused with a message naming the field; the row shows its value again.
+    auto refuseValue = [&](const std::string& why) {
+      const std::string message = TypedInField(n->Caption, text) + platform::Utf8ToGbk(why);
       view_.SetEditText(n->ValueText);
-      dialogs_.MessageBox(platform::Utf8ToGbk(message), MessageCaption(), TMessageIcon::Warning,
-                          TMessageButtons::Ok);
+      dialogs_.MessageBox(message, MessageCaption(), TMessageIcon::Warning, TMessageButtons::Ok);
       return false;
-    }
+    };
+    if (!value) return refuseValue("不是有效的数值");
+    // Cut to the type's storage it would become another value (-1 seconds, 4294967295); past
+    // what a card holds, the record's 16-bit rectangle would wrap.
+    TOrdRange range = RangeOf(n->Property->PropType().OrdType());
+    if (const std::optional<TOrdRange> held = CardRangeOf(*n, list_.Targets()))
+      range = {std::max(range.Min, held->Min), std::min(range.Max, held->Max)};
+    if (*value < range.Min || *value > range.Max)
+      return refuseValue("超出允许范围（" + std::to_string(range.Min) + " 至 " + std::to_string(range.Max) + "）");
     for (TObject* t : list_.Targets())
       if (PathSetOrd(t, path, *value)) written.push_back(t);
   } else if (IsStringRow(*n)) {

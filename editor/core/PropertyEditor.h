@@ -13,8 +13,10 @@
 // dialogs sit behind TPropertyChooser and message boxes behind TDialogs, so tests open none.
 //
 // Integers convert as model::TextToInt does (Cardinal rows also take decimal up to
-// 4294967295); a value outside the property type's range is refused with a message instead of
-// being cut to it. Texts are kept whole, however long. A link's IP, remote port and local port
+// 4294967295); text that does not convert, and a value outside the property type's range, are
+// refused with a message naming the field instead of being dropped or cut to it. A display
+// object's bounds and font size take only what a card holds: sizes of at least 1, positions
+// of at least 0, right and bottom edges at most 65535, font sizes of at least 1. Texts are kept whole, however long. A link's IP, remote port and local port
 // take only what AddressFields.h allows, and refuse anything else with a message. A `Text` (the
 // name in the object tree) that is blank, or that another component of the project already has,
 // is refused with a message and the old one stays.

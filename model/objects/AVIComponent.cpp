@@ -102,9 +102,17 @@ void TAVIPlayer::Paint(platform::TCanvas& canvas) {
 }
 
 void TAVIPlayer::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     const std::string path = RegularObjectFile(fileName_);
-    if (!path.empty()) WriteMovieRecord(ObjectRecordRect(*this), path, s, stretch_);
+    if (!path.empty() && WriteMovieRecord(ObjectRecordRect(*this), path, s, stretch_)) return;
+    // Without a movie the object shows nothing and sends nothing. A movie the page shows is
+    // sent whole or not at all: a card must not quietly play the page without it.
+    if (!MovieOpen()) return;
+    const std::string reason = Opens(fileName_)
+                                   ? "is longer than one movie record holds (65535 frames, 4 GiB)"
+                                   : "cannot be opened any more";
+    throw EObjectRecordError("Object " + QuotedObjectName(*this) + " cannot be sent: its movie \"" +
+                             fileName_ + "\" " + reason + ".");
   });
 }
 

@@ -7,6 +7,11 @@
 // a regular file, no video stream the reader can decode) leaves the object without a movie: it
 // paints nothing, and its record is nothing, so the page does not count it. Nothing is shown to
 // the user here; the editor refuses such a file before it gives it to a movie (Opens).
+//
+// A movie that is open but whose record cannot be written (its file went away after it was
+// opened, renamed or on a stick pulled out; or it is too long for one record) stops the send
+// with EObjectRecordError naming the object and the file: the designer shows the movie, so
+// the card must not get the page without it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +73,9 @@ class TAVIPlayer : public platform::TGraphicControl {
   bool PictureDue() const override { return MovieOpen(); }
 
   // Appends the movie record of the file for the bounds and Stretch (WriteMovieRecord, which
-  // opens the file itself); nothing when it does not open. Null appends nothing.
+  // opens the file itself); nothing when it does not open and no movie is open either.
+  // EObjectRecordError when a movie is open but its record cannot be written. Null appends
+  // nothing.
   void SetRecordSelf(TProgramStream* stream);
 
  private:

@@ -274,7 +274,7 @@ void TAnalogClock::Paint(platform::TCanvas& canvas) {
 }
 
 void TAnalogClock::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) { WriteRecord(s); });
+  AppendRecord(*this, stream, [this](TProgramStream& s) { WriteRecord(s); });
 }
 
 void TAnalogClock::WriteRecord(TProgramStream& stream) {

@@ -6,6 +6,7 @@
 #include "platform/base/AtomicFile.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/GbkText.h"
+#include "platform/component/ClassInfo.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
 
@@ -171,6 +172,14 @@ platform::TFontDescription DisplayFont() {
 
 // ---- Records --------------------------------------------------------------------------------
 
+bool RecordBoundsFit(const platform::TControl& object) {
+  // In 64 bits: bounds from object text may be anything an Integer holds.
+  const int64_t right = int64_t(object.Left()) + object.Width();
+  const int64_t bottom = int64_t(object.Top()) + object.Height();
+  return object.Left() >= 0 && object.Top() >= 0 && object.Width() >= 0 && object.Height() >= 0 &&
+         right <= RecordCoordinateMax && bottom <= RecordCoordinateMax;
+}
+
 TRecordRect ObjectRecordRect(const platform::TControl& object) {
   // Added in 64 bits: the record keeps the low 16 bits of each field, which a 32-bit sum
   // that overflowed would not even have.
@@ -179,8 +188,25 @@ TRecordRect ObjectRecordRect(const platform::TControl& object) {
   return {object.Left(), object.Top(), int(right), int(bottom)};
 }
 
-void AppendRecord(TProgramStream* stream, const std::function<void(TProgramStream&)>& write) {
+std::string QuotedObjectName(platform::TControl& object) {
+  std::string name;
+  const platform::TPropInfo* text = object.ClassInfo().FindProperty("Text");
+  if (text && text->Kind() == platform::tkString && text->IsReadable()) name = text->GetStr(object);
+  if (name.empty()) name = object.Name();
+  if (name.empty()) name = object.ClassName();
+  return "\"" + name + "\"";
+}
+
+void AppendRecord(platform::TControl& object, TProgramStream* stream,
+                  const std::function<void(TProgramStream&)>& write) {
   if (!stream) return;
+  if (!RecordBoundsFit(object))
+    throw EObjectRecordError(
+        "Object " + QuotedObjectName(object) + " cannot be sent: its left " +
+        std::to_string(object.Left()) + ", top " + std::to_string(object.Top()) + ", width " +
+        std::to_string(object.Width()) + " and height " + std::to_string(object.Height()) +
+        " do not make a rectangle a card holds (no negative value, right and bottom edges at most " +
+        std::to_string(RecordCoordinateMax) + ").");
   TRecordGuard guard(*stream);
   try {
     write(*stream);

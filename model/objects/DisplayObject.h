@@ -20,7 +20,7 @@
 //     explicit TThing(platform::TComponent* owner);   // defaults, size, FillPropertyTable
 //     void Paint(platform::TCanvas& canvas) override;  // origin = own top-left, clip = bounds
 //     void SetRecordSelf(TProgramStream* stream) {
-//       AppendRecord(stream, [this](TProgramStream& s) { WriteRecord(s); });
+//       AppendRecord(*this, stream, [this](TProgramStream& s) { WriteRecord(s); });
 //     }
 //   };
 //   ... TClassBuilder<TThing, platform::TGraphicControl>("TThing")
@@ -31,13 +31,15 @@
 // Sizes: a size the drawing layer refuses (negative, over 65535 a side, over its memory cap)
 // never escapes a setter, a paint or a record. Paint then draws nothing (PaintControl catches
 // it), the record writes nothing (AppendRecord catches it, so the page does not count the
-// object), and a setter that keeps a picture leaves it empty.
+// object), and a setter that keeps a picture leaves it empty. Bounds a record's rectangle
+// cannot hold stop the send instead, naming the object (AppendRecord).
 //
 // Loading: while the object-text reader fills an object (Loading()), properties arrive one at
 // a time in name order, "FileName" before "Height" and "Width". A class whose resize re-reads
 // or re-renders skips that step while loading and runs it once from Loaded().
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,16 +151,40 @@ platform::TFontDescription DisplayFont();
 
 // ---- Records --------------------------------------------------------------------------------
 
-// The rectangle a record carries: always the object's bounds.
+// An object the page shows that its record cannot carry as shown: bounds outside the
+// record's rectangle, a movie whose file has gone. The text (GBK) names the object and why.
+// It passes through the page and the program unchanged, so a send, a download or a preview
+// stops and says so rather than going out without the object.
+class EObjectRecordError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The largest coordinate a record's rectangle holds (each field is a u16).
+inline constexpr int64_t RecordCoordinateMax = 0xFFFF;
+
+// Whether a record can carry the object's bounds as they are: left and top at least 0, no
+// negative size, right and bottom at most RecordCoordinateMax.
+bool RecordBoundsFit(const platform::TControl& object);
+
+// The rectangle a record carries: always the object's bounds. AppendRecord has made sure they
+// fit before a writer asks for it.
 TRecordRect ObjectRecordRect(const platform::TControl& object);
 
-// The body of a RecordSelf setter. Null appends nothing. Otherwise `write` appends the
-// object's record (or nothing, when it has nothing to send); when it leaves by an exception
-// the stream is cut back to where the record began. A size the drawing layer refuses
-// (platform::EBitmapError) ends the record quietly: the object then sends nothing and its page
-// does not count it. A stream that cannot grow still propagates (EStreamError), so a half
-// program is never sent.
-void AppendRecord(TProgramStream* stream, const std::function<void(TProgramStream&)>& write);
+// How a message names a display object: its Text (the name the tree shows), else its Name,
+// else its class name; in double quotes.
+std::string QuotedObjectName(platform::TControl& object);
+
+// The body of a RecordSelf setter of `object`. Null appends nothing. Bounds a record cannot
+// carry (RecordBoundsFit) raise EObjectRecordError naming the object before anything is
+// written: their 16 bits would wrap into another rectangle on the card. Otherwise `write`
+// appends the object's record (or nothing, when it has nothing to send); when it leaves by an
+// exception the stream is cut back to where the record began. A size the drawing layer
+// refuses (platform::EBitmapError) ends the record quietly: the object then sends nothing and
+// its page does not count it (it paints nothing either). EObjectRecordError and a stream that
+// cannot grow (EStreamError) propagate, so a half program is never sent.
+void AppendRecord(platform::TControl& object, TProgramStream* stream,
+                  const std::function<void(TProgramStream&)>& write);
 
 // ---- Painting -------------------------------------------------------------------------------
 

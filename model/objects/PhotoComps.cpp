@@ -139,7 +139,7 @@ platform::TBitmap TPhoto::RecordPicture() const {
 }
 
 void TPhoto::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     const platform::TBitmap picture = RecordPicture();
     WritePictureWindow(ObjectRecordRect(*this), picture, EffectCode(method_), SpeedCode(speed_),
                        transparent_, s);

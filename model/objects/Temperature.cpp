@@ -142,7 +142,7 @@ void TSensorObject<Kind>::Paint(platform::TCanvas& canvas) {
 
 template <TSensorKind Kind>
 void TSensorObject<Kind>::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     kSensors[Kind].Write(ObjectRecordRect(*this), font_.Description(), Flags(), s);
   });
 }

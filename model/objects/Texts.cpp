@@ -257,7 +257,7 @@ platform::TBitmap TText::RecordPicture() const {
 }
 
 void TText::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     const platform::TBitmap picture = RecordPicture();
     WritePictureWindow(ObjectRecordRect(*this), picture, EffectCode(method_), SpeedCode(speed_),
                        transparent_, s);
@@ -309,7 +309,7 @@ void TMultiString::Paint(platform::TCanvas& canvas) {
 }
 
 void TMultiString::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     WriteCodeText(*this, lines_, font_, color_, method_, speed_, transparent_, s);
   });
 }
@@ -386,7 +386,7 @@ void TStringFile::SetRecordSelf(TProgramStream* stream) {
   if (!stream) return;
   BreakFile();
   Invalidate();
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     WriteCodeText(*this, lines_, font_, color_, method_, speed_, transparent_, s);
   });
 }
@@ -545,7 +545,7 @@ platform::TBitmap TWordObject::RecordPicture() const {
 }
 
 void TWordObject::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     const platform::TBitmap picture = RecordPicture();
     if (picture.Empty()) return;
     WritePictureWindow(ObjectRecordRect(*this), picture, EffectCode(method_), SpeedCode(speed_),
@@ -621,7 +621,7 @@ void TTableObject::Paint(platform::TCanvas& canvas) {
 }
 
 void TTableObject::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     WritePictureWindow(ObjectRecordRect(*this), picture_, EffectCode(method_), SpeedCode(speed_),
                        transparent_, s);
   });

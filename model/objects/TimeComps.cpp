@@ -198,12 +198,15 @@ void FitTo(platform::TControl& control, const platform::TFontDescription& font,
   control.SetBounds(control.Left(), control.Top(), extent.cx, extent.cy);
 }
 
-// Paint of the text objects here: black unless transparent, then `text` at (x, 0).
+// Paint of the text objects here: black unless transparent, then `text` at y 0, placed in the
+// width by `alignment`.
 void PaintText(platform::TCanvas& canvas, const platform::TFontDescription& font, bool transparent,
-               int width, int height, std::string_view text, bool rightAligned) {
+               int width, int height, std::string_view text, TAlignment alignment) {
   canvas.Font = font;
   PrepareGround(canvas, transparent, width, height);
-  const int x = rightAligned ? width - canvas.TextWidth(text) : 0;
+  int x = 0;
+  if (alignment == taRightJustify) x = width - canvas.TextWidth(text);
+  if (alignment == taCenter) x = (width - canvas.TextWidth(text)) / 2;
   canvas.TextOut(x, 0, text);
 }
 
@@ -360,11 +363,12 @@ void TDateTimeComponent::SetCanvasFont(const platform::TFont* font) {
 
 void TDateTimeComponent::Paint(platform::TCanvas& canvas) {
   display_ = CurrentText();
-  PaintText(canvas, canvasFont_.Description(), transparent_, Width(), Height(), display_, false);
+  PaintText(canvas, canvasFont_.Description(), transparent_, Width(), Height(), display_,
+            taLeftJustify);
 }
 
 void TDateTimeComponent::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     WriteDateTimeRecord(ObjectRecordRect(*this), distance_, canvasFont_.Description(),
                         transparent_, DateTimeFormatCode(dateFormat_), s);
   });
@@ -411,7 +415,10 @@ std::string TCounterBase::CurrentText() const {
 
 void TCounterBase::Paint(platform::TCanvas& canvas) {
   display_ = CurrentText();
-  PaintText(canvas, canvasFont_.Description(), transparent_, Width(), Height(), display_, true);
+  // Where the card puts it: a count-down by the Alignment its record carries; a count-up, whose
+  // record carries none, at the right (as the preview draws it too).
+  PaintText(canvas, canvasFont_.Description(), transparent_, Width(), Height(), display_,
+            up_ ? taRightJustify : alignment_);
 }
 
 const platform::TClassInfo& TCountUp::StaticClassInfo() {
@@ -423,7 +430,7 @@ const platform::TClassInfo& TCountUp::StaticClassInfo() {
 TCountUp::TCountUp(platform::TComponent* owner) : TCounterBase(owner, true, CountUpRows()) {}
 
 void TCountUp::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     // The setter stores only moments that parse, so this always converts.
     if (const auto start = ParseMoment(Start()))
       WriteCountUpRecord(ObjectRecordRect(*this), CanvasFont().Description(), Transparent(),
@@ -441,7 +448,7 @@ TCountDown::TCountDown(platform::TComponent* owner)
     : TCounterBase(owner, false, CountDownRows()) {}
 
 void TCountDown::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     if (const auto terminal = ParseMoment(Terminal()))
       WriteCountDownRecord(ObjectRecordRect(*this), CanvasFont().Description(), Transparent(),
                            uint16_t(Alignment()), *terminal, s, uint16_t(DateFormat()));
@@ -516,7 +523,7 @@ bool TCampaignTime::PictureDue() const {
 
 void TCampaignTime::Paint(platform::TCanvas& canvas) {
   display_ = TextAt(platform::Now(), lastReal_);
-  PaintText(canvas, font_.Description(), transparent_, Width(), Height(), display_, false);
+  PaintText(canvas, font_.Description(), transparent_, Width(), Height(), display_, taLeftJustify);
 }
 
 void TCampaignTime::SetRecordSelf(TProgramStream*) {}

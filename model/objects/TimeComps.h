@@ -167,7 +167,8 @@ class TCounterBase : public platform::TGraphicControl {
   int32_t Distance() const { return distance_; }
   void SetDistance(int32_t minutes) { distance_ = minutes; }
   TAlignment Alignment() const { return alignment_; }
-  // Stores and repaints when it changes. Paint right-aligns whatever it says.
+  // Stores and repaints when it changes. The count-down paints by it, as its record tells the
+  // card; the count-up's record carries none, and it paints at the right whatever it says.
   void SetAlignment(TAlignment alignment);
   platform::TFont& CanvasFont() { return canvasFont_; }
   const platform::TFont& CanvasFont() const { return canvasFont_; }
@@ -188,7 +189,8 @@ class TCounterBase : public platform::TGraphicControl {
   // The text last painted (not published).
   const std::string& DisplayString() const { return display_; }
 
-  // Black first unless transparent, then the current text right-aligned at y 0.
+  // Black first unless transparent, then the current text at y 0: a count-down placed by its
+  // Alignment, a count-up right-aligned.
   void Paint(platform::TCanvas& canvas) override;
   // When the current text is no longer the one painted.
   bool PictureDue() const override { return CurrentText() != display_; }

@@ -145,7 +145,7 @@ void TMultiText::Paint(platform::TCanvas& canvas) {
 }
 
 void TMultiText::SetRecordSelf(TProgramStream* stream) {
-  AppendRecord(stream, [this](TProgramStream& s) {
+  AppendRecord(*this, stream, [this](TProgramStream& s) {
     if (LoadFile()) {
       try {
         RenderPicture();

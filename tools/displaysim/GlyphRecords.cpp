@@ -125,7 +125,7 @@ class TCounterItem final : public TGlyphItem {
  protected:
   std::vector<size_t> Glyphs(const TStepState& state, TAlign* align) const override {
     // Count-down aligns by its alignment word; count-up (whose word is always 0) as the design
-    // surface draws counters, at the right.
+    // surface draws it, at the right.
     *align = up_ ? alRight : alignment_ == 1 ? alRight : alignment_ == 2 ? alCentre : alLeft;
     const auto now = MomentMs(state.Now);
     if (!stampMs_ || !now) return {};

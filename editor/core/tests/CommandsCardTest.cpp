@@ -3,11 +3,18 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "editor/core/StatusTexts.h"
 #include "editor/core/tests/CardRig.h"
 #include "editor/core/tests/CommandFakes.h"
 #include "model/CardLink.h"
 #include "model/ScreenStatus.h"
+#include "model/objects/AVIComponent.h"
+#include "model/objects/Texts.h"
+#include "model/stream/RecordKinds.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/GbkText.h"
 #include "platform/comm/UdpSocket.h"
 
@@ -119,6 +126,92 @@ TEST_F(CardCommands, CurrentMeansTheCurrentScreenNotTheFirstOfItsName) {
   EXPECT_EQ(card.Sim.CountFrames(cardsim::fdIn, 10), 0u);
   EXPECT_EQ(first.Status(), model::TLEDScreen::StatusNotKnown);
   other.Stop();
+}
+
+// ---- What a send leaves out ------------------------------------------------------------------
+
+// 发送当前显示屏 until the send stops with an object it cannot send: that message; nothing when
+// the send ends some other way (only a fault lets the wait run out).
+std::optional<std::string> SendRefusal(CardCommands& t) {
+  t.rig.Commands->Execute(TCommand::SendCurrent);
+  try {
+    TCardRig::Pump([&] { return t.rig.Screen().Status() == model::ssSendDone; });
+  } catch (const model::EObjectRecordError& e) {
+    return e.what();
+  }
+  return std::nullopt;
+}
+
+// The kinds of the object records of the first page of a program.
+std::vector<uint16_t> FirstPageKinds(const std::vector<uint8_t>& program) {
+  std::vector<uint16_t> kinds;
+  if (program.size() < 28) return kinds;
+  const size_t count = platform::LoadU16(&program[14]);
+  for (size_t at = 28; kinds.size() < count && at + 8 <= program.size();
+       at += platform::LoadU32(&program[at + 4])) {
+    kinds.push_back(platform::LoadU16(&program[at]));
+    if (platform::LoadU32(&program[at + 4]) == 0) break;
+  }
+  return kinds;
+}
+
+// A movie the page shows goes to the card with it; once its file has gone (renamed, a stick
+// pulled out) while the designer still plays it, the send names the object and its file and
+// the card gets nothing, rather than a program without the movie and "发送完成".
+TEST_F(CardCommands, AShownMovieWhoseFileWentAwayIsNamedNotLeftOut) {
+  const std::string gif = rig.Dir.File("clip.gif");
+  std::filesystem::copy_file(std::string(MEDIA_FIXTURES) + "/gs_loop.gif", gif);
+  auto* movie = new model::TAVIPlayer(&rig.Page());
+  movie->SetText(Utf8ToGbk("动画0"));
+  movie->SetBounds(0, 0, 16, 12);
+  movie->SetFileName(gif);
+  ASSERT_TRUE(movie->MovieOpen());
+
+  EXPECT_EQ(SendRefusal(*this), std::nullopt);
+  ASSERT_EQ(rig.Screen().Status(), model::ssSendDone);
+  ASSERT_EQ(card.Sim.Transfers().size(), 1u);
+  EXPECT_EQ(FirstPageKinds(card.Sim.Transfers()[0].Data), std::vector<uint16_t>{model::rkMovie});
+
+  std::filesystem::rename(gif, rig.Dir.File("moved.gif"));
+  ASSERT_TRUE(movie->MovieOpen());  // the designer still has it
+  const std::optional<std::string> refusal = SendRefusal(*this);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(*refusal, Utf8ToGbk("Object \"动画0\" cannot be sent: its movie \"") + gif +
+                          "\" cannot be opened any more.");
+  EXPECT_EQ(rig.Screen().Status(), model::ssNotKnown);
+  EXPECT_NE(rig.Form->StatusPanelText(3), Utf8ToGbk("发送完成"));
+  EXPECT_EQ(card.Sim.Transfers().size(), 1u);
+}
+
+// A project file holding a text of width -50 opens as it is; its send names the text instead
+// of giving the card the rectangle (8, 4, 65494, 20).
+TEST_F(CardCommands, AFileWithANegativeWidthOpensAndItsSendNamesTheObject) {
+  model::TText* text = test::AddText(rig.Page(), Utf8ToGbk("单行文本7"), 8, 4);
+  text->SetBounds(8, 4, 123, 16);
+  const std::string file = rig.Dir.File("edited.fmt");
+  rig.Form->SetCurrentFile(file);
+  ASSERT_TRUE(rig.Commands->Save());
+  std::string saved = rig.Dir.Read("edited.fmt");
+  const size_t width = saved.find("Width=123\r\n");
+  ASSERT_NE(width, std::string::npos);
+  saved.replace(width, 9, "Width=-50");
+  rig.Dir.Write("edited.fmt", saved);
+
+  rig.Commands->OpenRecent(file);
+  ASSERT_EQ(rig.Page().ControlCount(), 1);
+  const platform::TControl& opened = *rig.Page().Controls(0);
+  EXPECT_EQ(opened.Left(), 8);
+  EXPECT_EQ(opened.Width(), -50);
+  card.Connect(rig.Screen().Communicate());
+
+  const std::optional<std::string> refusal = SendRefusal(*this);
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->rfind(Utf8ToGbk("Object \"单行文本7\" cannot be sent: its left 8, top 4, width -50 and "
+                                     "height 16"),
+                           0),
+            0u)
+      << *refusal;
+  EXPECT_TRUE(card.Sim.Transfers().empty());
 }
 
 struct QuickCardCommands : CardCommands {

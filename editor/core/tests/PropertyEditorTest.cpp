@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/core/Design.h"
+
 #include "editor/core/tests/Fakes.h"
 #include "editor/core/tests/InspectorFixtures.h"
 #include "model/FormConstructEx.h"
 #include "model/LoadMode.h"
+#include "model/objects/Texts.h"
 #include "platform/base/GbkText.h"
 #include "platform/gfx/Canvas.h"
 
@@ -209,6 +212,107 @@ TEST(PropertyGrid, LinkAddressesAndPortsTakeOnlyWhatMeansACard) {
           << what;
     }
   }
+}
+
+// A display object's bounds and font size take only what a card holds: sizes of at least 1,
+// positions of at least 0, right and bottom edges at most 65535 (the record's 16-bit
+// rectangle), font sizes of at least 1. Anything else, text that is no number included, is
+// refused with a message naming the field, and the object and the row keep their value.
+TEST(PropertyGrid, BoundsAndFontSizesTakeOnlyWhatACardHolds) {
+  model::SetLoadMode(model::LoadModeNormal);
+  TGrid g;
+  model::TLeaf page(nullptr);
+  auto* text = new model::TText(&page);
+  auto* other = new model::TText(&page);
+  struct TCase {
+    const char* Path;
+    const char* Typed;
+    int Stored;             // the value afterwards
+    const char* Refusal;    // the message after the field and the typed text; null when taken
+  };
+  // The text sits at (100, 50), 160 x 20, in "宋体" 12 pt.
+  const TCase cases[] = {
+      {"Width", "1", 1, nullptr},
+      {"Width", "0", 160, "超出允许范围（1 至 65435）"},
+      {"Width", "-50", 160, "超出允许范围（1 至 65435）"},
+      {"Width", "65435", 65435, nullptr},
+      {"Width", "65436", 160, "超出允许范围（1 至 65435）"},
+      {"Width", "99999", 160, "超出允许范围（1 至 65435）"},
+      {"Width", "100000000", 160, "超出允许范围（1 至 65435）"},
+      {"Width", "abc", 160, "不是有效的数值"},
+      {"Width", "99999999999", 160, "不是有效的数值"},
+      {"Height", "1", 1, nullptr},
+      {"Height", "0", 20, "超出允许范围（1 至 65485）"},
+      {"Height", "-30", 20, "超出允许范围（1 至 65485）"},
+      {"Height", "65485", 65485, nullptr},
+      {"Height", "65486", 20, "超出允许范围（1 至 65485）"},
+      {"Left", "0", 0, nullptr},
+      {"Left", "-1", 100, "超出允许范围（0 至 65375）"},
+      {"Left", "-100", 100, "超出允许范围（0 至 65375）"},
+      {"Left", "65375", 65375, nullptr},
+      {"Left", "65376", 100, "超出允许范围（0 至 65375）"},
+      {"Top", "0", 0, nullptr},
+      {"Top", "-1", 50, "超出允许范围（0 至 65515）"},
+      {"Top", "65515", 65515, nullptr},
+      {"Top", "65516", 50, "超出允许范围（0 至 65515）"},
+      {"Top", "70000", 50, "超出允许范围（0 至 65515）"},
+      {"CanvasFont.Size", "1", 1, nullptr},
+      {"CanvasFont.Size", "0", 12, "超出允许范围（1 至 2147483647）"},
+      {"CanvasFont.Size", "-5", 12, "超出允许范围（1 至 2147483647）"},
+      {"CanvasFont.Size", "72", 72, nullptr},
+      {"CanvasFont.Size", "十二", 12, "不是有效的数值"},
+  };
+  auto value = [&](model::TText& t, const std::string& path) {
+    if (path == "Width") return t.Width();
+    if (path == "Height") return t.Height();
+    if (path == "Left") return t.Left();
+    if (path == "Top") return t.Top();
+    return t.CanvasFont().Size();
+  };
+  auto commit = [&](platform::TObject* root, const std::string& path, const std::string& typed) {
+    g.Editor.SetRoot(root);
+    g.Dialogs.Boxes.clear();
+    int row = -1;
+    for (int i = 0; i < g.Editor.List().ItemCount(); ++i)
+      if (g.Editor.List().Items(i)->Path == path) row = i;
+    EXPECT_GE(row, 0) << path;
+    g.Editor.SelectRow(row, g.Editor.Border(), false);
+    g.Window.Text = platform::Utf8ToGbk(typed);
+    g.Editor.Commit(true);
+    return g.Editor.List().Items(row)->Caption;
+  };
+  for (const TCase& c : cases) {
+    const std::string what = std::string(c.Path) + " " + c.Typed;
+    text->SetBounds(100, 50, 160, 20);
+    text->CanvasFont().SetSize(12);
+    const std::string field = commit(text, c.Path, c.Typed);
+    EXPECT_EQ(value(*text, c.Path), c.Stored) << what;
+    if (!c.Refusal) {
+      EXPECT_TRUE(g.Dialogs.Boxes.empty()) << what;
+      continue;
+    }
+    EXPECT_EQ(g.Window.Text, std::to_string(c.Stored)) << what << ": the row shows its value again";
+    ASSERT_EQ(g.Dialogs.Boxes.size(), 1u) << what;
+    EXPECT_EQ(platform::GbkToUtf8(g.Dialogs.Boxes[0].Text),
+              platform::GbkToUtf8(field) + "“" + c.Typed + "”" + c.Refusal)
+        << what;
+  }
+
+  // A multi-selection: every member must take the value.
+  text->SetBounds(100, 50, 160, 20);
+  other->SetBounds(1000, 0, 40, 16);
+  TComponentCollection both;
+  both.Add(text);
+  both.Add(other);
+  commit(&both, "Width", "64536");
+  EXPECT_EQ(text->Width(), 160);
+  EXPECT_EQ(other->Width(), 40);
+  ASSERT_EQ(g.Dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(platform::GbkToUtf8(g.Dialogs.Boxes[0].Text), "宽度“64536”超出允许范围（1 至 64535）");
+  commit(&both, "Width", "64535");
+  EXPECT_EQ(text->Width(), 64535);
+  EXPECT_EQ(other->Width(), 64535);
+  EXPECT_TRUE(g.Dialogs.Boxes.empty());
 }
 
 }  // namespace

@@ -98,13 +98,15 @@ TEST(PropertyEditorView, ColourRowTakesTypedHexAndShowsTheSwatch) {
   const int border = in.Editor().Border();
   EXPECT_EQ(shot.pixelColor(border + 9, in.RowY(row) + 9), QColor(0, 255, 0));
 
-  // Letters write nothing, silently.
+  // Letters write nothing; a message names the row, which shows its value again.
   in.ClickRow(row);
   in.Type("green");
   in.Key(Qt::Key_Return);
   EXPECT_EQ(sample.Color(), 0x00FF00u);
   EXPECT_EQ(in.Changed.size(), 1u);
-  EXPECT_TRUE(in.Dialogs.Boxes.empty());
+  ASSERT_EQ(in.Dialogs.Boxes.size(), 1u);
+  EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[0].Text), "颜色“green”不是有效的数值");
+  EXPECT_EQ(in.EditText(), "0x0000FF00");
 
   // The colour dialog starts from the colour and writes its choice.
   in.Chooser.Color = platform::RGB(1, 2, 3);
@@ -143,7 +145,7 @@ TEST(PropertyEditorView, LeavingARowCommitsItAndLongTextsRoundTrip) {
   in.Key(Qt::Key_Return);
   EXPECT_EQ(dated.Level(), 0);
   ASSERT_EQ(in.Dialogs.Boxes.size(), 1u);
-  EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[0].Text), "输入的数值超出允许范围（0 至 255）");
+  EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[0].Text), "级别“300”超出允许范围（0 至 255）");
   EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[0].Caption), "提示信息");
   EXPECT_EQ(in.EditText(), "0");  // the stored value back
   EXPECT_EQ(in.Changed.size(), 2u);
@@ -159,10 +161,11 @@ TEST(PropertyEditorView, LeavingARowCommitsItAndLongTextsRoundTrip) {
   in.Type("$10");
   in.Key(Qt::Key_Return);
   EXPECT_EQ(dated.Seconds(), 16u);
-  in.Type("4294967296");  // does not convert: silently not written
+  in.Type("4294967296");  // does not convert: not written, and said so
   in.Key(Qt::Key_Return);
   EXPECT_EQ(dated.Seconds(), 16u);
-  EXPECT_EQ(in.Dialogs.Boxes.size(), 1u);
+  ASSERT_EQ(in.Dialogs.Boxes.size(), 2u);
+  EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[1].Text), "秒“4294967296”不是有效的数值");
 }
 
 TEST(PropertyEditorView, APagesDisplayTimeRefusesMinusOne) {
@@ -178,7 +181,7 @@ TEST(PropertyEditorView, APagesDisplayTimeRefusesMinusOne) {
   EXPECT_EQ(page.DisplayTime(), 10u);
   EXPECT_TRUE(in.Changed.empty());
   ASSERT_EQ(in.Dialogs.Boxes.size(), 1u);
-  EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[0].Text), "输入的数值超出允许范围（0 至 4294967295）");
+  EXPECT_EQ(GbkToUtf8(in.Dialogs.Boxes[0].Text), "页面显示时间(秒)“-1”超出允许范围（0 至 4294967295）");
   in.Type("20");
   in.Key(Qt::Key_Return);
   EXPECT_EQ(page.DisplayTime(), 20u);

@@ -1,7 +1,7 @@
 // Feeds arbitrary object text to a page with the display classes registered, then paints the
 // page and writes its record: whatever sizes, fonts, lines and file names the text gives the
-// objects, loading, painting and sending must return, never throw or touch memory they should
-// not.
+// objects, loading, painting and sending must return, never throw (but the refusal of an object
+// whose bounds no record holds) or touch memory they should not.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -76,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::TCanvas canvas(surface);
   model::PaintChildren(page, canvas);
   model::TProgramStream stream;
-  page.SetRecordSelf(&stream);
+  try {
+    page.SetRecordSelf(&stream);
+  } catch (const model::EObjectRecordError&) {
+    // Bounds no record's rectangle holds: the send stops and names the object.
+  }
   return 0;
 }

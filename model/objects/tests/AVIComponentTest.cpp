@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "model/FormConstructEx.h"
@@ -202,6 +203,42 @@ TEST_F(TMovieObject, AMovieWithoutPictureIsNotCountedByItsPage) {
   TProgramStream want;
   ASSERT_TRUE(WriteMovieRecord({0, 0, 128, 96}, Movie("raw_bgr24.avi"), want, true));
   EXPECT_EQ(s.Size(), 16u + want.Size());
+}
+
+// A movie the page shows whose file went away (renamed, a stick pulled out) is not left out of
+// the program without a word: the record names the object and its file, and the send stops.
+// A movie whose file was missing from the start shows nothing and sends nothing, as before.
+TEST_F(TMovieObject, AShownMovieWhoseFileWentAwayStopsTheProgramByName) {
+  const std::string file = dir_.File("clip.gif");
+  std::filesystem::copy_file(Movie("gs_loop.gif"), file);
+  TLeaf page(nullptr);
+  auto* movie = new TAVIPlayer(&page);
+  movie->SetText(Utf8ToGbk("动画0"));
+  movie->SetBounds(0, 0, 16, 12);
+  movie->SetFileName(file);
+  ASSERT_TRUE(movie->MovieOpen());
+  TProgramStream sent;
+  page.SetRecordSelf(&sent);
+  ASSERT_GT(sent.Size(), 16u);
+  EXPECT_EQ(platform::LoadU16(&sent.Bytes()[2]), 1);
+  EXPECT_EQ(platform::LoadU16(&sent.Bytes()[16]), rkMovie);
+
+  std::filesystem::rename(file, dir_.File("moved.gif"));
+  EXPECT_TRUE(movie->MovieOpen());
+  TProgramStream s;
+  try {
+    page.SetRecordSelf(&s);
+    ADD_FAILURE() << "the page went out without its movie";
+  } catch (const EObjectRecordError& e) {
+    EXPECT_EQ(std::string(e.what()), Utf8ToGbk("Object \"动画0\" cannot be sent: its movie \"") + file +
+                                         "\" cannot be opened any more.");
+  }
+
+  movie->SetFileName(file);
+  EXPECT_FALSE(movie->MovieOpen());
+  TProgramStream quiet;
+  EXPECT_NO_THROW(page.SetRecordSelf(&quiet));
+  EXPECT_EQ(quiet.Size(), 16u);
 }
 
 TEST_F(TMovieObject, RecordSizeTakesTheColourModeOfItsOwnScreen) {

@@ -487,7 +487,8 @@ TEST_F(AnalogClock, OutlandishSettingsNeverThrow) {
   }
   clock.SetBounds(0, 0, -5, 40);
   EXPECT_NO_THROW(PaintControl(clock, canvas));
-  EXPECT_TRUE(test::RecordOf(clock).empty());
+  // A negative size no record's rectangle holds: the send stops and names the clock.
+  EXPECT_THROW(test::RecordOf(clock), EObjectRecordError);
 }
 
 }  // namespace

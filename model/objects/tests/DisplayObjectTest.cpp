@@ -118,30 +118,91 @@ TEST(DisplayRecords, RectangleIsTheBounds) {
 }
 
 TEST(DisplayRecords, AppendRecordTakesBackWhatFailed) {
+  TProbe probe(nullptr);
   TProgramStream s;
   s.WriteU32(7);
   int calls = 0;
-  AppendRecord(nullptr, [&](TProgramStream&) { ++calls; });
+  AppendRecord(probe, nullptr, [&](TProgramStream&) { ++calls; });
   EXPECT_EQ(calls, 0);
 
-  AppendRecord(&s, [](TProgramStream& st) { st.WriteU32(1); });
+  AppendRecord(probe, &s, [](TProgramStream& st) { st.WriteU32(1); });
   EXPECT_EQ(s.Size(), 8u);
 
   // A size the drawing layer refuses: no record, quietly.
-  AppendRecord(&s, [](TProgramStream& st) {
+  AppendRecord(probe, &s, [](TProgramStream& st) {
     st.WriteU32(2);
     platform::TBitmap too(70000, 1);
   });
   EXPECT_EQ(s.Size(), 8u);
 
   // A stream that cannot grow is the caller's to hear about; what was written goes.
-  EXPECT_THROW(AppendRecord(&s,
+  EXPECT_THROW(AppendRecord(probe, &s,
                             [](TProgramStream& st) {
                               st.WriteU32(3);
                               throw EStreamError("Out of memory while expanding memory stream");
                             }),
                EStreamError);
   EXPECT_EQ(s.Size(), 8u);
+}
+
+// The record's rectangle is four u16 fields: bounds outside them would reach the card as another
+// rectangle (width -50 at left 8 as right edge 65494). Such an object stops the program with a
+// message that names it, before anything of its record is written.
+TEST(DisplayRecords, BoundsARectangleCannotHoldAreRefusedByName) {
+  struct TCase {
+    int Left, Top, Width, Height;
+    bool Fits;
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 0, true},
+      {0, 0, 65535, 65535, true},
+      {65535, 65535, 0, 0, true},
+      {65534, 100, 1, 1, true},
+      {65535, 0, 1, 1, false},  // right edge 65536
+      {0, 65535, 1, 1, false},  // bottom edge 65536
+      {1, 0, 65535, 1, false},
+      {-1, 0, 10, 10, false},
+      {0, -1, 10, 10, false},
+      {8, 4, -50, 16, false},
+      {8, 4, 16, -30, false},
+      {0, 0, 100000000, 16, false},
+      {0x7FFFFFF0, 0, 0x20, 1, false},
+  };
+  TProbe probe(nullptr);
+  probe.SetName("Probe1");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Left) + " " + std::to_string(c.Top) + " " + std::to_string(c.Width) +
+                 " " + std::to_string(c.Height));
+    probe.SetBounds(c.Left, c.Top, c.Width, c.Height);
+    EXPECT_EQ(RecordBoundsFit(probe), c.Fits);
+    TProgramStream s;
+    s.WriteU32(7);
+    int calls = 0;
+    auto write = [&](TProgramStream& st) {
+      ++calls;
+      WriteRecordRect(ObjectRecordRect(probe), st);
+    };
+    if (c.Fits) {
+      AppendRecord(probe, &s, write);
+      EXPECT_EQ(s.Size(), 12u);
+      continue;
+    }
+    try {
+      AppendRecord(probe, &s, write);
+      ADD_FAILURE() << "taken";
+    } catch (const EObjectRecordError& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Object \"Probe1\" cannot be sent: its left " + std::to_string(c.Left) + ", top " +
+                               std::to_string(c.Top) + ", width " + std::to_string(c.Width) +
+                               " and height " + std::to_string(c.Height)),
+                0u)
+          << text;
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(s.Size(), 4u);
+    // No stream, no record, nothing to refuse.
+    EXPECT_NO_THROW(AppendRecord(probe, nullptr, write));
+  }
 }
 
 TEST(DisplayPaint, OriginAndClipFollowTheObjectAndAreRestored) {

@@ -302,24 +302,25 @@ TEST_F(TMultiTextObject, AnUnreadableFileEmptiesTheNameAndSendsAnEmptyPicture) {
   EXPECT_EQ(text.FileName(), name);
 }
 
-TEST_F(TMultiTextObject, AWidthTheDrawingLayerRefusesShowsAndSendsNothing) {
+// Widths the drawing layer refuses are widths no record's rectangle holds either: the object is
+// taken and paints nothing, and the send stops, naming it, instead of leaving it out.
+TEST_F(TMultiTextObject, AWidthTheDrawingLayerRefusesShowsNothingAndStopsTheSend) {
   const std::string name = dir_.File("text.txt");
   test::WriteFile(name, "AB");
   TLeaf page(nullptr);
   auto* text = new TMultiText(&page);
   text->SetParent(&page);
   text->SetFileName(name);
-  EXPECT_NO_THROW(text->SetWidth(70000));
-  EXPECT_TRUE(text->Picture().Empty());
-  TProgramStream s;
-  EXPECT_NO_THROW(text->SetRecordSelf(&s));
-  EXPECT_EQ(s.Size(), 0u);
-  page.SetRecordSelf(&s);
-  EXPECT_EQ(s.Size(), 16u);  // the page, without the object
-  EXPECT_NO_THROW(text->SetWidth(-5));
-  TBitmap surface(50, 50);
-  TCanvas canvas(surface);
-  EXPECT_NO_THROW(PaintChildren(page, canvas));
+  for (int width : {70000, -5}) {
+    SCOPED_TRACE(width);
+    EXPECT_NO_THROW(text->SetWidth(width));
+    EXPECT_TRUE(text->Picture().Empty());
+    TBitmap surface(50, 50);
+    TCanvas canvas(surface);
+    EXPECT_NO_THROW(PaintChildren(page, canvas));
+    TProgramStream s;
+    EXPECT_THROW(page.SetRecordSelf(&s), EObjectRecordError);
+  }
 }
 
 TEST_F(TMultiTextObject, LoadedFromObjectTextRendersAtItsOwnWidth) {

@@ -515,28 +515,32 @@ TEST_F(TimeObjects, DateTimePaintsItsTextAtTheTopLeft) {
   }
 }
 
-TEST_F(TimeObjects, CountersPaintRightAlignedWhateverTheAlignment) {
+// The design surface puts a counter's text where the card will: a count-down where the
+// alignment word of its record says (0 left, 1 right, 2 centre), a count-up, whose word is
+// always 0, at the right whatever its Alignment (as the preview draws it).
+TEST_F(TimeObjects, CountersPaintWhereTheirRecordsPutThem) {
   clock_.Set(At("2024-03-07 10:08:00"));
   TCountUp up(nullptr);
   up.SetStart("2024-03-05 07:08:00");
+  up.SetDateFormat(cf_hours);
   TCountDown down(nullptr);
   down.SetTerminal("2024-03-09 13:08:00");
-  for (platform::TGraphicControl* counter : std::initializer_list<platform::TGraphicControl*>{&up, &down}) {
+  down.SetDateFormat(cf_HMS);
+  for (TCounterBase* counter : std::initializer_list<TCounterBase*>{&up, &down}) {
     counter->SetBounds(4, 3, 90, 20);
+    const std::string text = counter == &up ? "51" : "03:00:00";
+    const int free = 90 - platform::TextExtent(DisplayFont(), text).cx;
     for (TAlignment alignment : {taLeftJustify, taCenter, taRightJustify})
       for (bool transparent : {false, true}) {
-        SCOPED_TRACE(std::to_string(alignment) + " " + std::to_string(transparent));
-        if (counter == &up) {
-          up.SetAlignment(alignment);
-          up.SetTransparent(transparent);
-          up.SetDateFormat(cf_hours);
-        } else {
-          down.SetAlignment(alignment);
-          down.SetTransparent(transparent);
-          down.SetDateFormat(cf_HMS);
-        }
-        const std::string text = counter == &up ? "51" : "03:00:00";
-        const int x = 90 - platform::TextExtent(DisplayFont(), text).cx;
+        SCOPED_TRACE(std::string(counter->ClassName()) + " " + std::to_string(alignment) + " " +
+                     std::to_string(transparent));
+        counter->SetAlignment(alignment);
+        counter->SetTransparent(transparent);
+        const std::vector<uint8_t> record = test::RecordOf(*counter);
+        ASSERT_GE(record.size(), 28u);
+        const uint16_t word = platform::LoadU16(&record[26]);
+        EXPECT_EQ(word, counter == &up ? 0 : int(alignment));
+        const int x = counter == &up ? free : word == 1 ? free : word == 2 ? free / 2 : 0;
         const TBitmap page = test::PaintedOnBlue(*counter, 110, 30);
         EXPECT_TRUE(test::SamePixels(
             page, ExpectedPage(110, 30, platform::Bounds(4, 3, 90, 20), DisplayFont(), text, x,

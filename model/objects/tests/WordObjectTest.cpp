@@ -604,10 +604,13 @@ TEST_F(TWordOnFake, ADocumentThatGivesNoPageSendsNothingAndThePageCountsOneObjec
   EXPECT_EQ(objectCount(), 1);
   // Sizes without a whole page in the strip send nothing either, without running anything.
   Document("a.doc", {"FF0000"});
-  for (auto [w, h] : {std::pair{0, 8}, {16, 0}, {16, 70000}}) {
+  for (auto [w, h] : {std::pair{0, 8}, {16, 0}}) {
     word->SetBounds(0, 0, w, h);
     EXPECT_TRUE(test::RecordOf(*word).empty()) << w << " x " << h;
   }
+  // One no record's rectangle holds stops the send by name.
+  word->SetBounds(0, 0, 16, 70000);
+  EXPECT_THROW(test::RecordOf(*word), EObjectRecordError);
 }
 
 TEST_F(TWordOnFake, ARecordNeitherWaitsForNorStopsAPreviewRequest) {
