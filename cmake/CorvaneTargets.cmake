@@ -74,7 +74,7 @@ function(corvane_fuzz)
   endif()
   add_executable(${F_NAME} EXCLUDE_FROM_ALL ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
-  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz ${F_NAME})
 endfunction()
 

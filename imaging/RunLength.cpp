@@ -114,7 +114,8 @@ class TRunCursor {
     }
     const size_t room = destSize_ - out_;
     const size_t take = std::min(bytes, room - room % unit);
-    std::memcpy(dest_ + out_, source_ + in_, take);
+    // A target of no bytes (a row 0 pixels wide) may have no address at all.
+    if (take > 0) std::memcpy(dest_ + out_, source_ + in_, take);
     out_ += take;
     in_ = ended_ ? sourceSize_ : in_ + bytes;
   }

@@ -122,7 +122,7 @@ void TTargaGraphic::ReadImage(TImageStream& in, TBitmap& bitmap) {
       if (decoder.Decode(source, left, target, room).Produced != rowBytes) RaiseInvalidImage();
     } else {
       if (left < rowBytes) RaiseInvalidImage();
-      std::memcpy(row, source, rowBytes);
+      if (rowBytes > 0) std::memcpy(row, source, rowBytes);  // a row 0 wide has no address
       source += rowBytes;
       left -= rowBytes;
     }

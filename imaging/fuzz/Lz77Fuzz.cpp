@@ -5,10 +5,10 @@
 // packed stream must come back as it went in.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Exact-size copies, so the address sanitizer sees a step outside either.
   std::unique_ptr<uint8_t[]> source(new uint8_t[packed.size()]);
-  std::memcpy(source.get(), packed.data(), packed.size());
+  std::copy(packed.begin(), packed.end(), source.get());  // an empty vector has no address
   std::unique_ptr<uint8_t[]> target(new uint8_t[targetSize]);
 
   TLZ77Decoder decoder(modes[flags % 4]);

@@ -92,3 +92,13 @@ TEST(CutReader, ShortDataLeavesRowsZeroAndAShortHeaderIsAStreamError) {
             "Stream read error in CUT file.");
   EXPECT_EQ(g.Height(), 23);
 }
+
+TEST(CutReader, APictureNoPixelsWideReadsAsAnEmptyPicture) {
+  // Found by fuzzing: 0 pixels wide and 3840 high, its one line a literal packet with no bytes
+  // behind it; each row's copy was handed a row without an address.
+  TCUTGraphic g;
+  LoadFixture(g, "fuzz_cut_zero_wide.cut");
+  EXPECT_EQ(g.Width(), 0);
+  EXPECT_EQ(g.Height(), 3840);
+  EXPECT_TRUE(g.Empty());
+}

@@ -528,6 +528,24 @@ TEST(Lz77Decoder, InflatesAndKeepsTheResultOfDamagedData) {
   EXPECT_LT(d.Result(), 0);
   d.DecodeEnd();
 
+  // An empty packed buffer (lz77_fuzz's input 03 40 bd), which may have no address: nothing
+  // is read or written, and inflate asks for more.
+  TLZ77Decoder partial(Z_PARTIAL_FLUSH);
+  partial.DecodeInit();
+  const Bytes none;
+  Bytes target(3393, 0xEE);
+  const uint8_t* s = none.data();
+  size_t sLength = 0;
+  uint8_t* t = target.data();
+  size_t tLength = target.size();
+  const TDecodeResult empty = partial.Decode(s, sLength, t, tLength);
+  EXPECT_EQ(empty.Produced, 0u);
+  EXPECT_EQ(empty.Consumed, 0u);
+  EXPECT_TRUE(empty.SourceEnded);
+  EXPECT_EQ(partial.Result(), Z_BUF_ERROR);
+  EXPECT_EQ(target, Bytes(3393, 0xEE));
+  partial.DecodeEnd();
+
   // Without DecodeInit there is no stream to run.
   TLZ77Decoder idle;
   DecodeAll(idle, packed, 10);

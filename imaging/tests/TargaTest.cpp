@@ -122,6 +122,17 @@ TEST(TargaReader, ShowsBottomUpRowsWithTheBottomRowAtTheBottom) {
   EXPECT_EQ(g.Bitmap().GetPixel(0, 1), RGB(1, 2, 3));
 }
 
+TEST(TargaReader, AGreyPictureNoPixelsWideReadsAsAnEmptyPicture) {
+  // Found by fuzzing: an unpacked grey picture 0 pixels wide and 2 high (with a colour map of
+  // entries 0 bits wide, stepped over); each row's copy was handed a row without an address.
+  TTargaGraphic g;
+  Load(g, "fuzz_targa_grey_zero_wide.tga");
+  EXPECT_EQ(g.Width(), 0);
+  EXPECT_EQ(g.Height(), 2);
+  EXPECT_TRUE(g.Empty());
+  EXPECT_TRUE(g.SaveToStream().empty());
+}
+
 TEST(TargaReader, RefusesWhatItCannotReadWithItsText) {
   const std::pair<const char*, const char*> cases[] = {
       {"tga_refuse_type32", "Cannot load image. The image type is not supported for Targa files."},

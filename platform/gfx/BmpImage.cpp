@@ -307,6 +307,8 @@ std::vector<uint8_t> WriteBmp(const TBitmap& bitmap) {
     p += 4;
   }
   uint8_t* pixels = out.data() + offBits;
+  // A picture 0 wide or high has no rows to copy (and no pixel memory to copy from).
+  if (w <= 0 || h <= 0) return out;
   if (indexed) {
     // Bits past the last pixel of a row are written as zero.
     const size_t usedBits = size_t(w) * size_t(bits);
@@ -314,9 +316,9 @@ std::vector<uint8_t> WriteBmp(const TBitmap& bitmap) {
     for (int y = 0; y < h; ++y) {
       uint8_t* dst = pixels + size_t(h - 1 - y) * stride;
       std::memcpy(dst, bitmap.ScanLine(y), rowBytes);
-      if (rowBytes) dst[rowBytes - 1] &= lastMask;
+      dst[rowBytes - 1] &= lastMask;
     }
-  } else if (w > 0 && h > 0) {
+  } else {
     TBgr24Rows rows(bitmap);
     for (int y = 0; y < h; ++y)
       std::memcpy(pixels + size_t(h - 1 - y) * stride, rows.Row(y), rowBytes);

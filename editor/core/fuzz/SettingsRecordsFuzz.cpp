@@ -3,7 +3,8 @@
 // "0x" for hexadecimal, 64-bit range). The bytes as the settings text: the card link, new-table,
 // remote-server, recent-file and window-placement readers take what they find, and written
 // back and read again each gives what was written, as the file can hold it (integers exactly,
-// texts without line breaks and outer blanks), every other key left as it was.
+// texts without line breaks and outer blanks; the recent files whole, whatever their names hold),
+// every other key left as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -101,17 +102,18 @@ void Records(std::string_view text) {
   const editor::TRemoteServerSettings remote = editor::ReadRemoteServerSettings(settings);
   const std::vector<std::string> recent = editor::ReadRecentFiles(settings);
   Check(recent.size() <= editor::MaxRecentFiles);
-  for (const std::string& path : recent) Check(!path.empty() && path.find(',') == std::string::npos);
+  for (const std::string& path : recent) Check(!path.empty());
 
   Check(editor::SaveCardLinkSettings(settings, link));
   Check(editor::WriteNewTableSettings(settings, table));
   Check(editor::WriteRemoteServerSettings(settings, remote));
+  // The list as AddRecentFile promises it: the file first, then the others as they were read,
+  // without one equal to it ignoring case, four at most.
   const std::string current = "/p/x.fmt";
   editor::AddRecentFile(settings, current);
-  std::string joined = current;
-  size_t kept = 1;
+  std::vector<std::string> expected{current};
   for (const std::string& path : recent)
-    if (!platform::GbkSameText(path, current) && kept++ < editor::MaxRecentFiles) joined += "," + path;
+    if (!platform::GbkSameText(path, current) && expected.size() < editor::MaxRecentFiles) expected.push_back(path);
   Check(settings.Save());
 
   const platform::TSettingsFile again("Param.ini", file.Storage());
@@ -122,10 +124,7 @@ void Records(std::string_view text) {
   const editor::TRemoteServerSettings remoteAgain = editor::ReadRemoteServerSettings(again);
   Check(remoteAgain.Ip == AsStored(remote.Ip) && remoteAgain.Port == remote.Port &&
         remoteAgain.AutoDownLoad == remote.AutoDownLoad);
-  platform::TSettingsFile joinedOnly;
-  joinedOnly.WriteString("Auto Save", "Files", AsStored(joined));
-  Check(editor::ReadRecentFiles(again) == editor::ReadRecentFiles(joinedOnly));
-  Check(editor::ReadRecentFiles(again).front() == current);
+  Check(editor::ReadRecentFiles(again) == expected);
   for (size_t i = 0; i < std::size(kOthers); ++i)
     Check(again.ReadString(kOthers[i].first, kOthers[i].second, "\x01none") == others[i]);
 }

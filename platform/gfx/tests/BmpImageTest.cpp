@@ -114,6 +114,22 @@ TEST(BmpWriter, EveryFormatReadsBackUnchanged) {
   EXPECT_TRUE(ReadBmp(empty.data(), empty.size()).Empty());
 }
 
+TEST(BmpWriter, AnIndexedPictureNoPixelsWideWritesAHeaderThatReadsBack) {
+  // Found by fuzzing: a packed bitmap with a 12-byte header, 0 pixels wide, 65535 high, 1 bit
+  // a pixel; writing it handed each row's copy a row without an address.
+  const std::vector<uint8_t> dib = ReadFixture("fuzz_zero_wide_core.dib");
+  const TBitmap b = ReadDib(dib.data(), dib.size());
+  EXPECT_EQ(b.Width(), 0);
+  EXPECT_EQ(b.Height(), 65535);
+  EXPECT_EQ(b.PixelFormat(), pf1bit);
+  const std::vector<uint8_t> written = WriteBmp(b);
+  const TBitmap back = ReadBmp(written.data(), written.size());
+  EXPECT_EQ(back.Width(), 0);
+  EXPECT_EQ(back.Height(), 65535);
+  EXPECT_EQ(back.PixelFormat(), pf1bit);
+  EXPECT_EQ(back.Palette().size(), b.Palette().size());
+}
+
 TEST(BmpReader, PackedBitmapsHaveNoFileHeader) {
   std::vector<uint8_t> file = ReadFixture("bpp8.bmp");
   TBitmap b = ReadDib(file.data() + 14, file.size() - 14);
