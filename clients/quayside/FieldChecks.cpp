@@ -35,39 +35,20 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-char32_t DecodeUtf8(std::string_view seq) {
-  const auto byte = [&](size_t i) { return char32_t(static_cast<unsigned char>(seq[i])); };
-  switch (seq.size()) {
-    case 1:
-      return byte(0);
-    case 2:
-      return (byte(0) & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-      return (byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-      return (byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
-             (byte(3) & 0x3F);
+// The characters of `utf8` GBK cannot hold, each once, as their UTF-8 sequences.
+std::vector<std::string_view> SequencesGbkCannotHold(std::string_view utf8) {
+  std::vector<std::string_view> found;
+  bool lossless = true;
+  platform::Utf8ToGbk(utf8, &lossless);
+  if (lossless) return found;
+  for (size_t i = 0; i < utf8.size();) {
+    const std::string_view seq = utf8.substr(i, platform::Utf8SequenceLength(utf8.substr(i)));
+    i += seq.size();
+    bool kept = true;
+    platform::Utf8ToGbk(seq, &kept);
+    if (!kept && std::find(found.begin(), found.end(), seq) == found.end()) found.push_back(seq);
   }
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-  return out;
+  return found;
 }
 
 // The characters a refusal lists; more are counted.
@@ -96,31 +77,25 @@ std::string NumberRefusal(std::string_view field, std::string_view typed, int32_
 
 std::vector<char32_t> CharsGbkCannotHold(std::string_view utf8) {
   std::vector<char32_t> chars;
-  bool lossless = true;
-  platform::Utf8ToGbk(utf8, &lossless);
-  if (lossless) return chars;
-  for (size_t i = 0; i < utf8.size();) {
-    const size_t n = platform::Utf8SequenceLength(utf8.substr(i));
-    const std::string_view seq = utf8.substr(i, n);
-    i += n;
-    bool kept = true;
-    platform::Utf8ToGbk(seq, &kept);
-    if (kept) continue;
-    const char32_t c = DecodeUtf8(seq);
-    if (std::find(chars.begin(), chars.end(), c) == chars.end()) chars.push_back(c);
+  for (std::string_view seq : SequencesGbkCannotHold(utf8)) {
+    const long c = Utf8CodePoint(seq);
+    chars.push_back(c < 0 ? U'\uFFFD' : char32_t(c));  // a broken byte: no character
   }
   return chars;
 }
 
 std::string GbkRefusal(std::string_view field, std::string_view utf8) {
-  const std::vector<char32_t> chars = CharsGbkCannotHold(utf8);
+  const std::vector<std::string_view> chars = SequencesGbkCannotHold(utf8);
   if (chars.empty()) return {};
   std::string listed;
   for (size_t i = 0; i < chars.size() && i < kListed; ++i) {
-    char code[16];
-    std::snprintf(code, sizeof code, "(U+%04X)", unsigned(chars[i]));
     if (i > 0) listed += " ";
-    listed += PrintableUtf8(EncodeUtf8(chars[i])) + code;
+    listed += PrintableUtf8(chars[i]);
+    if (const long c = Utf8CodePoint(chars[i]); c >= 0) {
+      char code[24];
+      std::snprintf(code, sizeof code, "(U+%04lX)", c);
+      listed += code;
+    }
   }
   if (chars.size() > kListed) listed += "等" + std::to_string(chars.size()) + "个";
   return std::string(field) + "中有GBK编码无法保存的字符：" + listed + "，请删去或换掉它们";

@@ -1,6 +1,7 @@
 #include "ShownText.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/base/GbkText.h"
 
@@ -14,34 +15,6 @@ void Escape(unsigned char byte, std::string& out) {
   out += text;
 }
 
-bool PrintableAscii(unsigned char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }
-
-// The code point of a well-formed UTF-8 sequence (no overlong form, no surrogate), else -1.
-long CodePoint(std::string_view seq) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(seq[i]); };
-  long c;
-  long least;
-  switch (seq.size()) {
-    case 2:
-      c = byte(0) & 0x1F;
-      least = 0x80;
-      break;
-    case 3:
-      c = byte(0) & 0x0F;
-      least = 0x800;
-      break;
-    case 4:
-      c = byte(0) & 0x07;
-      least = 0x10000;
-      break;
-    default:
-      return -1;
-  }
-  for (size_t i = 1; i < seq.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
-  return c;
-}
-
 // A character that draws something or spaces: not a C1 control, not a line or paragraph
 // separator, not a non-character.
 bool PrintableCodePoint(long c) {
@@ -51,27 +24,28 @@ bool PrintableCodePoint(long c) {
   return true;
 }
 
-}  // namespace
-
-std::string PrintableUtf8(std::string_view utf8) {
+// Walks `text`: ASCII stays (its controls, but for the line feed, escaped); past ASCII,
+// `character` gives the UTF-8 of the character the text starts with and how many bytes of it
+// that took (0: no character starts there). Printable characters stay, every other byte is
+// escaped on its own.
+template <typename F>
+std::string Printable(std::string_view text, F character) {
   std::string out;
-  out.reserve(utf8.size());
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto c = static_cast<unsigned char>(utf8[i]);
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
-      if (PrintableAscii(c))
+      if (c == '\n' || (c >= 0x20 && c < 0x7F))
         out += char(c);
       else
         Escape(c, out);
       ++i;
       continue;
     }
-    const size_t n = platform::Utf8SequenceLength(utf8.substr(i));
-    const std::string_view seq = utf8.substr(i, n);
-    if (n > 1 && PrintableCodePoint(CodePoint(seq))) {
-      out += seq;
-      i += n;
+    const auto [utf8, used] = character(text.substr(i));
+    if (used > 0 && PrintableCodePoint(Utf8CodePoint(utf8))) {
+      out += utf8;
+      i += used;
     } else {
       Escape(c, out);
       ++i;
@@ -80,35 +54,50 @@ std::string PrintableUtf8(std::string_view utf8) {
   return out;
 }
 
-std::string PrintableGbk(std::string_view gbk) {
-  std::string out;
-  out.reserve(gbk.size() * 3 / 2);
-  size_t i = 0;
-  while (i < gbk.size()) {
-    const auto c = static_cast<unsigned char>(gbk[i]);
-    if (c < 0x80) {
-      if (PrintableAscii(c))
-        out += char(c);
-      else
-        Escape(c, out);
-      ++i;
-      continue;
-    }
-    if (platform::IsGbkLeadByte(c) && i + 1 < gbk.size()) {
-      const std::string utf8 = platform::GbkToUtf8(gbk.substr(i, 2));
-      const size_t n = utf8.empty() ? 0 : platform::Utf8SequenceLength(utf8);
-      // One whole character, and not the replacement mark of a byte pair GBK does not know.
-      if (n == utf8.size() && n > 1 && utf8 != "\xEF\xBF\xBD" &&
-          PrintableCodePoint(CodePoint(utf8))) {
-        out += utf8;
-        i += 2;
-        continue;
-      }
-    }
-    Escape(c, out);
-    ++i;
+}  // namespace
+
+long Utf8CodePoint(std::string_view sequence) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  if (sequence.empty() || platform::Utf8SequenceLength(sequence) != sequence.size()) return -1;
+  long c;
+  long least;
+  switch (sequence.size()) {
+    case 1:
+      return byte(0) < 0x80 ? long(byte(0)) : -1;
+    case 2:
+      c = byte(0) & 0x1F;
+      least = 0x80;
+      break;
+    case 3:
+      c = byte(0) & 0x0F;
+      least = 0x800;
+      break;
+    default:
+      c = byte(0) & 0x07;
+      least = 0x10000;
+      break;
   }
-  return out;
+  for (size_t i = 1; i < sequence.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+  return c;
+}
+
+std::string PrintableUtf8(std::string_view utf8) {
+  return Printable(utf8, [](std::string_view s) {
+    const size_t n = platform::Utf8SequenceLength(s);
+    return std::pair(std::string(s.substr(0, n)), n);
+  });
+}
+
+std::string PrintableGbk(std::string_view gbk) {
+  return Printable(gbk, [](std::string_view s) {
+    if (s.size() < 2 || !platform::IsGbkLeadByte(static_cast<unsigned char>(s[0])))
+      return std::pair(std::string(), size_t(0));
+    std::string utf8 = platform::GbkToUtf8(s.substr(0, 2));
+    // One whole character, and not the replacement mark of a byte pair GBK does not know.
+    if (utf8 == "\xEF\xBF\xBD" || Utf8CodePoint(utf8) < 0) return std::pair(std::string(), size_t(0));
+    return std::pair(std::move(utf8), size_t(2));
+  });
 }
 
 }  // namespace quayside
