@@ -6,6 +6,7 @@
 namespace panelcast {
 
 static_assert(sizeof(TNotifyRecord::CardIP) == cardlink::kIpTextSize);
+static_assert(LED_RESULT_PORT_FAILED == cardlink::kPortFailed);
 
 TDeviceRecord ExportDeviceRecord(const cardlink::TDeviceRecord& r) {
   TDeviceRecord out;

@@ -116,7 +116,11 @@ enum {
   LED_RESULT_BAD_VALUE = -2,    /* a value the card cannot take (power, brightness) */
   LED_RESULT_BAD_ADDRESS = -3,  /* on a UDP link: the card IP is no dotted IPv4 address of at
                                    most 15 characters, or the port is outside 1-65535 */
-  LED_RESULT_NO_PROGRAM = -4    /* LED_SendToScreen before the first MakeRoot */
+  LED_RESULT_NO_PROGRAM = -4,   /* LED_SendToScreen before the first MakeRoot */
+  LED_RESULT_PORT_FAILED = -5   /* notifications only: the serial port failed (its device went
+                                   away, the line hung up) as the command or send was written
+                                   or awaited its answer; it ended at once, and Number holds the
+                                   system's error number (errno) */
 };
 
 /* Brightness levels a card takes: 0 (darkest) to 7 (brightest). */
@@ -147,7 +151,8 @@ typedef struct TNotifyRecord {
                            the card has confirmed, code 8: bytes received, both rising to
                            Length, each value once */
   int32_t Number;       /* code 3: the number of the answer (the power state or brightness
-                           the power and brightness commands report); code 5 with
+                           the power and brightness commands report); code 4 with Status
+                           LED_RESULT_PORT_FAILED: the system's error number; code 5 with
                            LED_CARD_OVERFLOW: the block refused */
   int32_t Address;      /* the card address; codes 7 and 8: the host's own address 0 */
   int32_t Length;       /* code 1: bytes received; code 3: answer payload bytes; codes 7, 8:
@@ -241,7 +246,10 @@ PANELCAST_API int32_t LED_DispatchMessages(void);
  *     after 1 + 3 answer time-outs in a row (10 s by default) it ends in code 4;
  *   - a call the library refuses sends nothing and gives code 4 with Status < 0, the reason
  *     (LED_RESULT_...), delivered like every notification: after the call has returned, when
- *     your thread dispatches. A device that is not open has no window: nobody is told.
+ *     your thread dispatches. A device that is not open has no window: nobody is told;
+ *   - on a serial link whose port fails (its device goes away, the line hangs up) everything
+ *     queued or in flight ends at once in code 4 with Status LED_RESULT_PORT_FAILED and the
+ *     system's error number in Number, instead of after its time-outs.
  * Commands and sends queue per device and go out in order: one command and one transfer at a
  * time, side by side. LED_GetLastResult tells, right after the call, what became of it.
  *

@@ -29,7 +29,11 @@ class TSerialTransport final : public TLinkTransport {
   std::string Error() const override { return port_.Error(); }
   TLinkTraits Traits(uint16_t kind) const override { return TLinkTraits{kind, false, true}; }
   int Fd() const override { return port_.Fd(); }
-  void Send(const uint8_t* data, size_t count, const TLinkPeer&) override { (void)port_.Write(data, count); }
+  int Send(const uint8_t* data, size_t count, const TLinkPeer&) override {
+    // A line held off by flow control is no failure: the answer time-outs see to it.
+    return port_.Write(data, count) ? 0 : port_.IoError();
+  }
+  int Failure() override { return port_.LineFailure(); }
   size_t Receive(uint8_t* buffer, size_t size, TLinkPeer&) override { return port_.Read(buffer, size); }
   void Close() override { port_.Close(); }
 
@@ -45,10 +49,14 @@ class TUdpTransport final : public TLinkTransport {
   std::string Error() const override { return socket_.Error(); }
   TLinkTraits Traits(uint16_t kind) const override { return TLinkTraits{kind, true, false}; }
   int Fd() const override { return socket_.Fd(); }
-  void Send(const uint8_t* data, size_t count, const TLinkPeer& peer) override {
-    if (peer.Ip == 0 || peer.Port == 0) return;  // the item named no usable card address
+  // A datagram that does not go out is lost like one the network drops: the answer time-outs
+  // recover from both.
+  int Send(const uint8_t* data, size_t count, const TLinkPeer& peer) override {
+    if (peer.Ip == 0 || peer.Port == 0) return 0;  // the item named no usable card address
     (void)socket_.SendTo(data, count, peer.Ip, peer.Port);
+    return 0;
   }
+  int Failure() override { return 0; }
   size_t Receive(uint8_t* buffer, size_t size, TLinkPeer& from) override {
     return socket_.ReceiveFrom(buffer, size, from.Ip, from.Port);
   }
@@ -80,7 +88,11 @@ struct TInspect::TCore {
   bool Execute(TLinkOutbox& out);
   void KeepUnfinished(TLinkOutbox& out, size_t from);
   void Raise(const TLinkEvent& e);
-  void SendFrame(const std::vector<uint8_t>& frame, const TLinkPeer& peer);
+  // The transport's error number; 0 when it went out (or the port is closed).
+  int SendFrame(const std::vector<uint8_t>& frame, const TLinkPeer& peer);
+  // The port failed: everything in hand ends at once, each with the error.
+  void Fail(int error);
+  bool HasWork();
   void CloseTransport();
 
   TLinkSettings Settings;
@@ -127,9 +139,29 @@ void TInspect::TCore::KeepUnfinished(TLinkOutbox& out, size_t from) {
   for (auto& e : OutcomesOf(out, from)) UnraisedOutcomes.push_back(std::move(e));
 }
 
-void TInspect::TCore::SendFrame(const std::vector<uint8_t>& frame, const TLinkPeer& peer) {
+int TInspect::TCore::SendFrame(const std::vector<uint8_t>& frame, const TLinkPeer& peer) {
   std::lock_guard io(IoLock);
-  if (Transport->Fd() >= 0) Transport->Send(frame.data(), frame.size(), peer);
+  return Transport->Fd() >= 0 ? Transport->Send(frame.data(), frame.size(), peer) : 0;
+}
+
+bool TInspect::TCore::HasWork() {
+  std::lock_guard lock(Lock);
+  return Engine.NextDeadline().has_value();
+}
+
+void TInspect::TCore::Fail(int error) {
+  TLinkOutbox out;
+  {
+    std::lock_guard lock(Lock);
+    Engine.AbandonAll(out);
+  }
+  for (auto& action : out) {
+    if (auto* e = std::get_if<TLinkEvent>(&action); e && e->Kind == leTimeout) {
+      e->Status = kPortFailed;
+      e->Error = error;
+    }
+  }
+  Execute(out);
 }
 
 void TInspect::TCore::CloseTransport() {
@@ -146,7 +178,10 @@ void TInspect::TCore::Raise(const TLinkEvent& e) {
       if (Events.OnSendDone) Events.OnSendDone(e.Address, e.Peer);
       break;
     case leTimeout:
-      if (Events.OnTimeout) Events.OnTimeout(e.Address, e.Body, e.CardPort, e.CardIp);
+      if (e.Status == kPortFailed && Events.OnPortFailed)
+        Events.OnPortFailed(e.Address, e.Body, e.CardPort, e.CardIp, e.Error);
+      else if (Events.OnTimeout)
+        Events.OnTimeout(e.Address, e.Body, e.CardPort, e.CardIp);
       break;
     case leReply:
       if (Events.OnReply) Events.OnReply(e.Address, e.Body, e.CardPort, e.CardIp);
@@ -161,6 +196,7 @@ void TInspect::TCore::Raise(const TLinkEvent& e) {
 }
 
 bool TInspect::TCore::Execute(TLinkOutbox& out) {
+  int failure = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     if (Terminated.load()) {
       KeepUnfinished(out, i);
@@ -168,13 +204,16 @@ bool TInspect::TCore::Execute(TLinkOutbox& out) {
     }
     auto& action = out[i];
     if (auto* send = std::get_if<TSendAction>(&action)) {
-      SendFrame(send->Frame, send->Peer);
+      // After a failure the rest of the pass's frames would fail alike.
+      if (failure == 0) failure = SendFrame(send->Frame, send->Peer);
     } else if (auto* pause = std::get_if<TPauseAction>(&action)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(pause->Ms));
     } else {
       Raise(std::get<TLinkEvent>(action));
     }
   }
+  // Nobody waits an answer time-out for work a dead port cannot carry.
+  if (failure != 0 && !Terminated.load()) Fail(failure);
   return !Terminated.load();
 }
 
@@ -211,6 +250,10 @@ void TInspect::TCore::Run() {
     }
     ::poll(fds, n, timeout);
     portBroken = n == 2 && (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    // The port went while a command waits for its answer or a transfer for its next: end them
+    // now, with the system's reason, rather than after their time-outs.
+    if (portBroken && HasWork())
+      if (const int error = Transport->Failure(); error != 0) Fail(error);
   }
   TUnfinishedHandler unfinished;
   {

@@ -46,6 +46,11 @@ struct TLinkEvents {
   // `command` is the timed-out command's data, empty for a transfer.
   std::function<void(uint8_t address, std::span<const uint8_t> command, int cardPort, const std::string& cardIp)>
       OnTimeout;
+  // Work the link ended at once because its port failed, `error` the system's error number;
+  // like OnTimeout otherwise. Unbound, OnTimeout is raised instead.
+  std::function<void(uint8_t address, std::span<const uint8_t> command, int cardPort, const std::string& cardIp,
+                     int error)>
+      OnPortFailed;
   std::function<void(uint8_t source, std::span<const uint8_t> body, int cardPort, const std::string& cardIp)>
       OnReply;
   std::function<void(std::span<const uint8_t> body, const TLinkPeer& peer)> OnRequest;
@@ -61,8 +66,13 @@ class TLinkTransport {
   virtual std::string Error() const = 0;
   virtual TLinkTraits Traits(uint16_t linkKind) const = 0;
   virtual int Fd() const = 0;  // polled for readability; -1 when closed
-  // Errors are not reported: the answer time-outs recover from a lost frame.
-  virtual void Send(const uint8_t* data, size_t count, const TLinkPeer& peer) = 0;
+  // 0 when the frame went out, or was lost in a way the answer time-outs recover from (a
+  // datagram); else the system's error number of a port that no longer works (a serial device
+  // gone, a line hung up), and the link ends what it has in hand at once.
+  virtual int Send(const uint8_t* data, size_t count, const TLinkPeer& peer) = 0;
+  // Asked when polling reports an error or hang-up on Fd() while work is in hand: the system's
+  // error number when the port no longer works, 0 when it still does.
+  virtual int Failure() = 0;
   // What has arrived (one datagram on UDP), without waiting; 0 when nothing has.
   virtual size_t Receive(uint8_t* buffer, size_t size, TLinkPeer& from) = 0;
   virtual void Close() = 0;

@@ -98,7 +98,9 @@ enum TLinkEventKind { leDataReceived, leSendDone, leTimeout, leReply, leRequest,
 //   leDataReceived  Address = source, Peer, Buffer = the receive buffer, Total = bytes received
 //   leSendDone      Address = source of the answer, Peer
 //   leTimeout       Address, CardPort, CardIp; Body = the command's data, empty for transfers;
-//                   Status 0, or (the link manager's refusals) why nothing was sent
+//                   Status 0, kPortFailed with Error the system's error number (the port
+//                   failed: the work ended at once), or (the link manager's refusals) why
+//                   nothing was sent
 //   leReply         Address = source, Body = the whole answer body, CardPort, CardIp
 //   leRequest       Body, Peer
 //   leProgress      Direction 1 sending / 2 receiving, SoFar, Total, Address = the frame's
@@ -116,7 +118,12 @@ struct TLinkEvent {
   int64_t SoFar = 0;
   int Direction = 0;
   int32_t Status = 0;
+  int32_t Error = 0;
 };
+
+// The Status of a time-out given at once because the port failed (a serial device gone, a line
+// hung up), with the system's error number in Error. The link manager's refusals use -1 to -4.
+constexpr int32_t kPortFailed = -5;
 
 struct TSendAction {
   std::vector<uint8_t> Frame;

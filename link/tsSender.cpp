@@ -68,6 +68,7 @@ std::optional<TNotifyRecord> MakeNotifyRecord(const TDeviceRecord& device, const
     case leTimeout:
       r.Code = ncTimeout;
       r.Status = e.Status;
+      r.Number = e.Error;
       r.Data = e.Body.empty() ? nullptr : e.Body.data();
       SetCard(r, e.CardPort, e.CardIp);
       return r;
@@ -318,15 +319,24 @@ void BindEvents(TInspect& link, const std::shared_ptr<TLinkTarget>& t) {
     e.Peer = peer;
     Raise(t, std::move(e));
   };
-  ev.OnTimeout = [t](uint8_t address, std::span<const uint8_t> command, int cardPort, const std::string& cardIp) {
+  // A time-out, or (error not 0) work ended at once because the port failed.
+  const auto timeout = [t](uint8_t address, std::span<const uint8_t> command, int cardPort,
+                           const std::string& cardIp, int error) {
     TLinkEvent e;
     e.Kind = leTimeout;
     e.Address = address;
     e.Body.assign(command.begin(), command.end());
     e.CardPort = cardPort;
     e.CardIp = cardIp;
+    if (error != 0) {
+      e.Status = kPortFailed;
+      e.Error = error;
+    }
     Raise(t, std::move(e));
   };
+  ev.OnTimeout = [timeout](uint8_t address, std::span<const uint8_t> command, int cardPort,
+                           const std::string& cardIp) { timeout(address, command, cardPort, cardIp, 0); };
+  ev.OnPortFailed = timeout;
   ev.OnReply = [t](uint8_t source, std::span<const uint8_t> body, int cardPort, const std::string& cardIp) {
     TLinkEvent e;
     e.Kind = leReply;

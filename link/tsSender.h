@@ -61,6 +61,7 @@ enum TNotifyCode : int32_t {
   ncSendDone = 2,         // an outgoing transfer is complete
   ncReply = 3,            // the answer to a queued command
   ncTimeout = 4,          // no answer: a command, a transfer, or an incoming transfer abandoned
+                          // (at once, Status kPortFailed, when the port failed)
   ncCardMessage = 5,      // kind 100 from the card, or its "receive buffer overflow" answer to
                           // a transfer (AnsweredKind 5) where the policy ends the transfer on it
   ncSendProgress = 7,
@@ -73,8 +74,9 @@ enum TNotifyCode : int32_t {
 struct TNotifyRecord {
   int32_t Code = 0;
   int32_t AnsweredKind = 0;  // code 3
-  int32_t Status = 0;        // code 3: the answer's status; 5: the message's value; 7, 8: bytes so far
-  int32_t Number = 0;        // code 3
+  int32_t Status = 0;        // code 3: the answer's status; 4: 0, kPortFailed or a refusal (< 0);
+                             // 5: the message's value; 7, 8: bytes so far
+  int32_t Number = 0;        // code 3; code 4 with kPortFailed: the system's error number
   int32_t CardAddress = 0;   // low byte; for codes 7 and 8 the host's own address
   int32_t Length = 0;        // 1: bytes received; 3: answer payload bytes; 7, 8: total size
   const uint8_t* Data = nullptr;  // 1: the receive buffer; 3: the answer payload; 4: the timed-out command

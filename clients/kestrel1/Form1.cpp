@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 #include "NotifyTitle.h"
@@ -93,6 +94,8 @@ TForm1::TForm1(std::string library, TMessageService& messages, QWidget* parent)
     button->setObjectName(QString::fromLatin1(b.Name));
     connect(button, &QPushButton::clicked, this, b.Click);
     grid->addWidget(button, i / 3, i % 3);
+    // The window opens with the focus on "打开串口", the first thing to do.
+    if (i == 0) button->setFocus(Qt::OtherFocusReason);
     ++i;
   }
 
@@ -117,9 +120,20 @@ F TForm1::Bind(const char* name) {
   return call;
 }
 
+void TForm1::Asking(bool transfer, const QString& title) {
+  ++clicks_;
+  asked_.push_back({transfer, clicks_});
+  setWindowTitle(title);
+}
+
 void TForm1::Command1Click() {
   auto open = Bind<decltype(&LED_Open)>("LED_Open");
   if (!open) return;
+  // What the old link had in hand is dropped with it: no outcome of it is to come, and the title
+  // no longer speaks of any.
+  ++clicks_;
+  asked_.clear();
+  setWindowTitle(QStringLiteral("Kestrel1"));
   // The library gives back the link it already has for this port, even one whose device went
   // away meanwhile: close it, so the port is opened afresh and the result says whether the
   // device is there now.
@@ -162,14 +176,18 @@ bool TForm1::RequireOpen() {
 
 void TForm1::Command2Click() {
   if (!RequireOpen()) return;
-  if (auto query = Bind<decltype(&LED_Query)>("LED_Query"))
+  if (auto query = Bind<decltype(&LED_Query)>("LED_Query")) {
+    Asking(false, QStringLiteral("Kestrel1"));
     query(device_, CardAddress, CardIP, CardPort);
+  }
 }
 
 void TForm1::SetPower(int32_t value) {
   if (!RequireOpen()) return;
-  if (auto setPower = Bind<decltype(&LED_SetPower)>("LED_SetPower"))
+  if (auto setPower = Bind<decltype(&LED_SetPower)>("LED_SetPower")) {
+    Asking(false, QStringLiteral("Kestrel1"));
     setPower(device_, CardAddress, CardIP, CardPort, value);
+  }
 }
 
 void TForm1::Command3Click() { SetPower(1); }
@@ -195,14 +213,16 @@ void TForm1::Command5Click() {
   const TLEDImage image = {picture_.constBits(), int32_t(picture_.bytesPerLine()),
                            picture_.width(), picture_.height()};
   addWindow(&image, picture_.width(), picture_.height(), &rect, 1, 1, 1);
-  setWindowTitle(QStringLiteral("正在发送数据..."));
+  Asking(true, QStringLiteral("正在发送数据..."));
   send(device_, CardAddress, CardIP, CardPort);
 }
 
 void TForm1::Command6Click() {
   if (!RequireOpen()) return;
-  if (auto getPower = Bind<decltype(&LED_GetPower)>("LED_GetPower"))
+  if (auto getPower = Bind<decltype(&LED_GetPower)>("LED_GetPower")) {
+    Asking(false, QStringLiteral("Kestrel1"));
     getPower(device_, CardAddress, CardIP, CardPort);
+  }
 }
 
 void TForm1::Notify(uint32_t message) {
@@ -213,8 +233,20 @@ void TForm1::Notify(uint32_t message) {
   TNotifyRecord record;
   std::memset(&record, 0, sizeof record);
   get(&record);
-  if (auto title = NotifyTitle(record.Code, record.Kind, record.Status, record.Number))
-    setWindowTitle(QString::fromStdString(*title));
+  const auto title = NotifyTitle(record.Code, record.Kind, record.Status, record.Number);
+  if (!title) return;
+  // A send ends in code 2 or in a code 4 without a command; a command in code 3 or a code 4
+  // that carries it. One the demo did not ask for (another caller of the library) shows as well.
+  const bool transfer =
+      record.Code == LED_NOTIFY_SEND_DONE || (record.Code == LED_NOTIFY_TIMEOUT && !record.Data);
+  const auto answered = std::find_if(asked_.begin(), asked_.end(),
+                                     [&](const TAsked& a) { return a.Transfer == transfer; });
+  if (answered != asked_.end()) {
+    const bool latest = answered->Click == clicks_;
+    asked_.erase(answered);
+    if (!latest) return;
+  }
+  setWindowTitle(QString::fromStdString(*title));
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -1,10 +1,13 @@
 #pragma once
 // The demo's one window: six buttons that open a serial link to card 0, query it, switch and
 // ask its power, and send the picture shown in the window; every outcome the library reports
-// arrives as a notification and is shown in the title bar.
+// arrives as a notification and is shown in the title bar. Each command clears the title of the
+// outcome before it, and an outcome shows only when it answers the latest command, so the
+// title never speaks of an earlier one.
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "MessageService.h"
@@ -51,6 +54,9 @@ class TForm1 : public QWidget {
   // The call `name`, or null after telling the user why it is missing.
   template <typename F>
   F Bind(const char* name);
+  // A command (or, `transfer`, a send) is about to be handed to the link: the title drops the
+  // outcome before it, and this is the outcome to wait for.
+  void Asking(bool transfer, const QString& title);
   void Notify(uint32_t message);
   void Shutdown();
 
@@ -61,6 +67,15 @@ class TForm1 : public QWidget {
   QImage picture_;
   QTimer* timer1_ = nullptr;
   bool shutDown_ = false;
+  // What was handed to the link and has no outcome yet, oldest first: commands and sends each
+  // get theirs in the order they were asked, so the n-th command outcome answers the n-th
+  // command. `Click` says which click asked.
+  struct TAsked {
+    bool Transfer;
+    uint64_t Click;
+  };
+  std::deque<TAsked> asked_;
+  uint64_t clicks_ = 0;
 };
 
 // Picture1's drawing: black ground, red "Kestrel1", a green and a yellow bar, every pixel one

@@ -1,5 +1,7 @@
 #include "NotifyTitle.h"
 
+#include <cstring>
+
 #include "panelcast.h"
 
 namespace kestrel1 {
@@ -49,6 +51,9 @@ std::optional<std::string> NotifyTitle(int32_t code, int32_t kind, int32_t statu
     // Every time-out shows, whatever the library's valid flag says: it stays set once any
     // notification has arrived, so it cannot tell a time-out from anything else.
     case LED_NOTIFY_TIMEOUT:
+      // The serial port failed as the command went out or waited: that, and the system's
+      // reason, not a time-out that never happened.
+      if (status == LED_RESULT_PORT_FAILED) return "串口读写失败：" + std::string(std::strerror(number));
       return "传送超时";
     case LED_NOTIFY_SEND_DONE:
       return "发送完成";

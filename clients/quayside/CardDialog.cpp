@@ -1,6 +1,5 @@
 #include "CardDialog.h"
 
-
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "clients/quayside/FieldChecks.h"
 #include "clients/quayside/QtText.h"
 #include "platform/comm/IpAddress.h"
 
@@ -77,18 +77,6 @@ TCardDialog::TCardDialog(std::vector<TStationCard> cards, TMessageBoxes& boxes,
 
 namespace {
 
-// A whole decimal number in `low`..`high`, blanks around it allowed; nothing else (no sign, no
-// trailing letters: "12abc" is not 12).
-std::optional<int32_t> WholeNumber(const QString& typed, int32_t low, int32_t high) {
-  const QString text = typed.trimmed();
-  if (text.isEmpty() || text.size() > 10) return std::nullopt;
-  for (QChar c : text)
-    if (c < u'0' || c > u'9') return std::nullopt;
-  const long long value = text.toLongLong();
-  if (value < low || value > high) return std::nullopt;
-  return int32_t(value);
-}
-
 // A dotted IPv4 address, four decimal parts 0..255: what the library can send to.
 bool DottedIPv4(const QString& typed) {
   return platform::ParseIPv4(typed.trimmed().toStdString()).has_value();
@@ -106,13 +94,16 @@ void TCardDialog::accept() {
       std::string Message;
     };
     const auto number = [&](TColumn column, int32_t low, int32_t high) {
-      return WholeNumber(Field(r, column)->text(), low, high).has_value();
+      return WholeNumber(Field(r, column)->text().toStdString(), low, high).has_value();
     };
+    const std::string unsavableName =
+        GbkRefusal(card + "显示名称", Field(r, ccName)->text().toStdString());
     const auto range = [](int32_t low, int32_t high) {
       return "必须是" + std::to_string(low) + "至" + std::to_string(high) + "之间的整数";
     };
     const TCheck checks[] = {
         {ccName, !Field(r, ccName)->text().trimmed().isEmpty(), card + "显示名称不能为空"},
+        {ccName, unsavableName.empty(), unsavableName},
         {ccIP, DottedIPv4(Field(r, ccIP)->text()),
          card + "IP地址必须是点分的IPv4地址，如192.168.0.99"},
         {ccWidth, number(ccWidth, 1, MaxCardSide), card + "宽度" + range(1, MaxCardSide)},
@@ -138,9 +129,13 @@ std::vector<TStationCard> TCardDialog::Cards() const {
     const int r = int(row);
     card.Name = ToGbk(Field(r, ccName)->text());
     card.IP = ToGbk(Field(r, ccIP)->text().trimmed());
-    card.Width = ReadNumber(ToGbk(Field(r, ccWidth)->text()));
-    card.Height = ReadNumber(ToGbk(Field(r, ccHeight)->text()));
-    card.Addr = ReadNumber(ToGbk(Field(r, ccAddr)->text()));
+    const auto number = [&](TColumn column) {
+      return WholeNumber(Field(r, column)->text().toStdString(), 0, INT32_MAX)
+          .value_or(ReadNumber(ToGbk(Field(r, column)->text())));
+    };
+    card.Width = number(ccWidth);
+    card.Height = number(ccHeight);
+    card.Addr = number(ccAddr);
     if (TypeBox(r)->currentIndex() >= 0) card.Type = TypeBox(r)->currentIndex();
   }
   return cards;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "clients/quayside/ItemPicture.h"
+#include "clients/quayside/ShownText.h"
 #include "panelcast.h"
 #include "platform/base/GbkText.h"
 
@@ -25,7 +26,7 @@ constexpr size_t kNameBytes = 128;
 std::string CardLabel(const TDisplayItem& item, const TStationCard& card) {
   std::string label = "显示卡" + std::to_string(int64_t(item.CardNo) + 1);
   if (!card.Name.empty())
-    label += "“" + platform::GbkToUtf8(platform::GbkPrefix(card.Name, kNameBytes)) + "”";
+    label += "“" + PrintableGbk(platform::GbkPrefix(card.Name, kNameBytes)) + "”";
   return label;
 }
 
@@ -49,6 +50,7 @@ TSendResult SendItem(int32_t device, const TDisplayItem& item,
   if (!CardSideInRange(card.Height)) return srBadHeight;
   if (item.XCOOR < 0 || item.XCOOR >= card.Width || item.YCOOR < 0 || item.YCOOR >= card.Height)
     return srOutsideCard;
+  if (device < 0) return srNoLink;
   const auto picture = RenderItemPicture(item, card);
   if (!picture) return srTooLarge;
 
@@ -63,7 +65,16 @@ TSendResult SendItem(int32_t device, const TDisplayItem& item,
       return srBuildFailed;
   }
   LED_SendToScreen(device, uint8_t(card.Addr & 0xFF), card.IP.c_str(), CardPort);
-  return srSent;
+  switch (LED_GetLastResult()) {
+    case LED_RESULT_QUEUED:
+      return srSent;
+    case LED_RESULT_NO_DEVICE:
+      return srNoLink;
+    case LED_RESULT_BAD_ADDRESS:
+      return srBadAddress;
+    default:
+      return srNotTaken;
+  }
 }
 
 std::string RefusalText(TSendResult result, const TDisplayItem& item,
@@ -95,6 +106,13 @@ std::string RefusalText(TSendResult result, const TDisplayItem& item,
       return "显示内容过大，无法发送";
     case srBuildFailed:
       return "显示内容生成失败，无法发送";
+    case srNoLink:
+      return "发送端口没有打开，无法发送";
+    case srBadAddress:
+      return CardLabel(item, card) + "的IP地址“" + PrintableGbk(platform::GbkPrefix(card.IP, kNameBytes)) +
+             "”不是点分的IPv4地址，无法发送";
+    case srNotTaken:
+      return "发送库没有接受这次发送，无法发送";
   }
   return {};
 }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/base/GbkText.h"
 
 namespace quayside {
 
@@ -50,16 +49,10 @@ std::string NotifyText(const TNotifyRecord& record) {
     case LED_NOTIFY_ANSWER:
       return AnswerText(record);
     case LED_NOTIFY_TIMEOUT:
-      return "传送超时!";
+      return record.Status < 0 ? std::string() : "传送超时!";
     default:
       return {};
   }
-}
-
-std::string FitStatusText(std::string_view utf8) {
-  const std::string gbk = platform::Utf8ToGbk(utf8);
-  if (gbk.size() <= MaxStatusBytes) return std::string(utf8);
-  return platform::GbkToUtf8(platform::GbkPrefix(gbk, MaxStatusBytes));
 }
 
 }  // namespace quayside

@@ -1,8 +1,6 @@
 #pragma once
-// What the status bar says about a notification from the sending library, and how long a
-// status text may be.
+// What the status bar says about a notification from the sending library.
 #include <string>
-#include <string_view>
 
 #include "panelcast.h"
 
@@ -16,12 +14,8 @@ namespace quayside {
 //                                     else Number 1 "电源已打开", other "电源已关闭"
 //   3 answer to 11, 12 (brightness)   status 99 for 12: "处于自动亮度调节模式，不能进行亮度调节";
 //                                     else "显示屏亮度为: %d" with Number
-//   4 time-out                        "传送超时!"
+//   4 time-out                        "传送超时!"; nothing for a send the library refused
+//                                     (Status < 0), which the sender reported as it called
 std::string NotifyText(const TNotifyRecord& record);
-
-// Status texts are at most this many bytes of GBK.
-constexpr size_t MaxStatusBytes = 256;
-// The text cut to MaxStatusBytes GBK bytes at a character boundary (UTF-8 in and out).
-std::string FitStatusText(std::string_view utf8);
 
 }  // namespace quayside

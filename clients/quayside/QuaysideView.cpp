@@ -13,11 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "clients/quayside/FieldChecks.h"
 #include "clients/quayside/ItemIcons.h"
 #include "clients/quayside/QtText.h"
 #include "panelcast.h"
@@ -50,6 +52,12 @@ void PickOrAdd(QComboBox* box, const QString& text) {
 }
 
 int32_t NumberOf(const QString& text) { return ReadNumber(ToGbk(text)); }
+
+// Hands the focus to the field at fault, its text selected so typing replaces it.
+void FocusField(QWidget* field) {
+  field->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
 
 }  // namespace
 
@@ -123,10 +131,14 @@ void TQuaysideView::BuildForm() {
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->verticalHeader()->setVisible(false);
   list_->setIconSize(QSize(16, 16));
+  // Tab leaves the list for the next control instead of walking its cells.
+  list_->setTabKeyNavigation(false);
   connect(list_, &QTableWidget::itemSelectionChanged, this, &TQuaysideView::ListSelectionChanged);
   list_->viewport()->installEventFilter(this);
 
   text_ = new QPlainTextEdit(this);
+  // Tab moves on to the next control; a tab character is no part of a card's text.
+  text_->setTabChangesFocus(true);
   card_ = new QComboBox(this);
   effect_ = new QComboBox(this);
   effect_->addItems(EffectNames());
@@ -139,12 +151,15 @@ void TQuaysideView::BuildForm() {
   PickOrAdd(font_, QStringLiteral("宋体"));
   size_ = new QComboBox(this);
   for (int size = 8; size <= 72; size += 2) size_->addItem(QString::number(size));
-  x_ = new QLineEdit(this);
-  y_ = new QLineEdit(this);
+  // The position an item starts from when none is shown yet.
+  x_ = new QLineEdit(QStringLiteral("0"), this);
+  y_ = new QLineEdit(QStringLiteral("0"), this);
   autoSend_ = new QCheckBox(QStringLiteral("定时发送"), this);
   time_ = new QDateTimeEdit(this);
   time_->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   time_->setEnabled(false);
+  // Tab leaves the picker instead of stepping through its hour, minute and second.
+  time_->installEventFilter(this);
   connect(autoSend_, &QCheckBox::toggled, time_, &QWidget::setEnabled);
 
   add_ = new QPushButton(QStringLiteral("添加"), this);
@@ -194,6 +209,13 @@ void TQuaysideView::BuildForm() {
 
 bool TQuaysideView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport() && event->type() == QEvent::Resize) SetColumnWidths();
+  if (watched == time_ && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier))
+      return focusNextChild();
+    if (plain && key->key() == Qt::Key_Backtab) return focusPreviousChild();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -251,12 +273,32 @@ void TQuaysideView::ListSelectionChanged() {
   }
 }
 
-TDisplayItem TQuaysideView::ReadForm() const {
+std::optional<TDisplayItem> TQuaysideView::ReadForm(std::string* refusal) {
+  struct TCheck {
+    QWidget* Field;
+    std::string Why;
+  };
+  const auto utf8 = [](const QString& text) { return text.toUtf8().toStdString(); };
+  const auto x = WholeNumber(utf8(x_->text()), 0, MaxCoordinate);
+  const auto y = WholeNumber(utf8(y_->text()), 0, MaxCoordinate);
+  const TCheck checks[] = {
+      {text_, GbkRefusal("显示内容", utf8(text_->toPlainText()))},
+      {font_, GbkRefusal("字体名", utf8(font_->currentText()))},
+      {x_, NumberRefusal("坐标X", utf8(x_->text()), 0, MaxCoordinate)},
+      {y_, NumberRefusal("坐标Y", utf8(y_->text()), 0, MaxCoordinate)},
+  };
+  for (const TCheck& check : checks) {
+    if (check.Why.empty()) continue;
+    if (refusal) *refusal = check.Why;
+    FocusField(check.Field);
+    return std::nullopt;
+  }
+
   TDisplayItem item = model_->Current();
   item.DisplayText = ToGbk(text_->toPlainText());
   item.DisplayMethod = effect_->currentIndex();
   item.DisplaySpeed = speed_->currentIndex();
-  item.CardNo = card_->currentIndex();
+  item.CardNo = card_->currentIndex() >= 0 ? card_->currentIndex() : shownCard_;
   item.FontName = ToGbk(font_->currentText());
   item.FontSize = NumberOf(size_->currentText());
   const QDateTime picked = time_->dateTime();
@@ -266,8 +308,8 @@ TDisplayItem TQuaysideView::ReadForm() const {
                                     time.minute(), time.second()}))
     item.SendTime = SendTimeText(*moment);
   item.AutoSend = autoSend_->isChecked() ? 1 : 0;
-  item.XCOOR = NumberOf(x_->text());
-  item.YCOOR = NumberOf(y_->text());
+  item.XCOOR = *x;
+  item.YCOOR = *y;
   return item;
 }
 
@@ -275,7 +317,8 @@ void TQuaysideView::ShowItem(const TDisplayItem& item) {
   text_->setPlainText(FromGbk(item.DisplayText));
   effect_->setCurrentIndex(item.DisplayMethod);
   speed_->setCurrentIndex(item.DisplaySpeed);
-  card_->setCurrentIndex(item.CardNo);
+  shownCard_ = item.CardNo;
+  card_->setCurrentIndex(item.CardNo >= 0 && item.CardNo < card_->count() ? item.CardNo : -1);
   PickOrAdd(font_, FromGbk(item.FontName));
   PickOrAdd(size_, QString::number(item.FontSize));
   if (const auto local = LocalTimeOf(SendTimeSeconds(item.SendTime))) {
@@ -289,22 +332,38 @@ void TQuaysideView::ShowItem(const TDisplayItem& item) {
 }
 
 void TQuaysideView::Add() {
-  model_->Add(ReadForm());
+  std::string refusal;
+  const auto form = ReadForm(&refusal);
+  if (!form) {
+    model_->Status(refusal);
+    return;
+  }
+  model_->Add(*form);
   RefreshList();
   SelectRow(model_->Selected());
 }
 
-TStationModel::TSaveOutcome TQuaysideView::Modify() {
-  const TStationModel::TSaveOutcome outcome = model_->Modify(ReadForm());
+TStationModel::TSaveOutcome TQuaysideView::Modify(std::string* why) {
+  if (model_->Selected() < 0) return TStationModel::soNothing;
+  std::string refusal;
+  const auto form = ReadForm(&refusal);
+  if (!form) {
+    model_->Status(refusal);
+    if (why) *why = refusal;
+    return TStationModel::soFailed;
+  }
+  const TStationModel::TSaveOutcome outcome = model_->Modify(*form);
   if (outcome == TStationModel::soNothing) return outcome;
+  if (outcome == TStationModel::soFailed && why) *why = model_->SaveError();
   RefreshList();
   SelectRow(model_->Selected());
   return outcome;
 }
 
-bool TQuaysideView::SaveOnClose() {
-  if (Modify() != TStationModel::soFailed) return true;
-  return boxes_.AskYesNo(model_->SaveError() + "\n仍然关闭吗？没有保存的修改将会丢失。") == anYes;
+bool TQuaysideView::SaveOnClose(bool ask) {
+  std::string why;
+  if (Modify(&why) != TStationModel::soFailed || !ask) return true;
+  return boxes_.AskYesNo(why + "\n仍然关闭吗？没有保存的修改将会丢失。") == anYes;
 }
 
 void TQuaysideView::Delete() {
@@ -314,7 +373,14 @@ void TQuaysideView::Delete() {
   if (model_->Selected() >= 0) ShowItem(model_->Current());
 }
 
-void TQuaysideView::SendNow() { model_->SendNow(ReadForm()); }
+void TQuaysideView::SendNow() {
+  if (model_->Selected() < 0) return;
+  std::string refusal;
+  if (const auto form = ReadForm(&refusal))
+    model_->SendNow(*form);
+  else
+    model_->Status(refusal);
+}
 
 void TQuaysideView::Configure() {
   if (!dialogs_.AskPassword(window())) return;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clients/quayside/DailySend.h"
@@ -40,12 +41,17 @@ class TQuaysideView final : public QWidget {
 
   TStationModel& Model() { return *model_; }
 
-  // The form read into a copy of the current item (its display time untouched), and shown.
-  TDisplayItem ReadForm() const;
+  // The form read into a copy of the current item (its display time untouched). The card stays
+  // the item's own while the card list cannot show it (no such card in the list): only a card
+  // picked in the list changes it. Nothing, with why in `refusal` and the field at fault given
+  // the focus, while 显示内容 or 字体名 holds characters GBK cannot hold or 坐标X or 坐标Y is
+  // no whole number in 0..MaxCoordinate.
+  std::optional<TDisplayItem> ReadForm(std::string* refusal = nullptr);
   void ShowItem(const TDisplayItem& item);
-  // What closing the main window does first: "修改". A save that fails says why and asks
-  // whether to close anyway; false when the window is to stay open.
-  bool SaveOnClose();
+  // What closing the main window does first: "修改". A save that fails (or a form that cannot
+  // be kept) says why and, when `ask`, asks whether to close anyway; false when the window is
+  // to stay open.
+  bool SaveOnClose(bool ask = true);
 
   QTableWidget* ItemList() const { return list_; }
   QPlainTextEdit* TextEdit() const { return text_; }
@@ -78,7 +84,8 @@ class TQuaysideView final : public QWidget {
   void SetColumnWidths();
 
   void Add();
-  TStationModel::TSaveOutcome Modify();
+  // "修改"/"保存"; `why` gets the reason when it fails.
+  TStationModel::TSaveOutcome Modify(std::string* why = nullptr);
   void Delete();
   void SendNow();
   void Configure();
@@ -87,6 +94,8 @@ class TQuaysideView final : public QWidget {
   TQuaysideDialogs& dialogs_;
   std::unique_ptr<TStationModel> model_;
   bool selecting_ = false;
+  // The card number of the item the form shows; the card list shows it when it can.
+  int32_t shownCard_ = -1;
 
   QTableWidget* list_ = nullptr;
   QPlainTextEdit* text_ = nullptr;

@@ -51,6 +51,8 @@ constexpr size_t MaxCards = 10;
 // A card's width and height go to the card as 16-bit window edges: 1..MaxCardSide.
 constexpr int32_t MaxCardSide = 65535;
 constexpr bool CardSideInRange(int32_t side) { return side >= 1 && side <= MaxCardSide; }
+// A text's position is a pixel of its card: 0..MaxCoordinate, and less than the card's size.
+constexpr int32_t MaxCoordinate = MaxCardSide - 1;
 // A card address is one byte on the wire.
 constexpr int32_t MaxCardAddress = 255;
 

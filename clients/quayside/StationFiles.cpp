@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "clients/quayside/ShownText.h"
 #include "clients/quayside/XmlDocument.h"
 #include "platform/base/AtomicFile.h"
 
@@ -152,7 +153,9 @@ bool Blank(std::string_view text) {
 // Why `text` is not one whole "ROOT" document.
 std::string DocumentDamage(std::string_view text) {
   XmlDocument doc;
-  if (!doc.Parse(text)) return doc.ParseError();
+  // The message may quote the file's bytes (an element's name): shown as characters of the
+  // file's encoding, and escapes where they are none.
+  if (!doc.Parse(text)) return PrintableGbk(doc.ParseError());
   doc.FindSibling({});
   if (doc.ElementName() != "ROOT") return "根元素不是ROOT";
   // Only the first would be read, and a save would drop the others.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "clients/quayside/NotifyTexts.h"
+#include "clients/quayside/ShownText.h"
 #include "clients/quayside/StationFiles.h"
 #include "platform/comm/UdpSocket.h"
 
@@ -44,13 +45,7 @@ std::string TStationModel::ItemFile() const { return folder_ + "/" + ItemFileNam
 void TStationModel::Start(TMessageBoxes* boxes) {
   daily_ = TDailySendRule(clock_.NowSeconds());
   if (window_ == 0) window_ = LED_CreateWindow(&TStationModel::WindowProc, this);
-  TDeviceRecord record;
-  std::memset(&record, 0, sizeof record);
-  record.LinkKind = LED_LINK_UDP;
-  record.LocalPort = LocalPort;
-  device_ = LED_Open(&record, 1, window_, NotifyMessage);
-  if (device_ == -1)
-    Status("无法打开端口" + std::to_string(LocalPort) + ": " + UdpPortReason(LocalPort));
+  if (std::string why; !OpenLink(&why)) Status(why);
 
   std::string reason;
   if (!LoadCards(CardFile(), cards_, &reason))
@@ -59,6 +54,19 @@ void TStationModel::Start(TMessageBoxes* boxes) {
     KeepDamagedAside(ItemFile(), kItemFileKind, reason, itemFileBlocked_, boxes);
   selected_ = -1;
   if (!items_.empty()) Select(0);
+}
+
+bool TStationModel::OpenLink(std::string* why) {
+  if (device_ >= 0) return true;
+  TDeviceRecord record;
+  std::memset(&record, 0, sizeof record);
+  record.LinkKind = LED_LINK_UDP;
+  record.LocalPort = LocalPort;
+  device_ = LED_Open(&record, 1, window_, NotifyMessage);
+  if (device_ >= 0) return true;
+  device_ = -1;
+  if (why) *why = "无法打开端口" + std::to_string(LocalPort) + ": " + UdpPortReason(LocalPort);
+  return false;
 }
 
 intptr_t TStationModel::WindowProc(void* self, TLEDWindow, uint32_t message, uintptr_t wParam,
@@ -77,7 +85,7 @@ void TStationModel::Notify(const TNotifyRecord& record) {
 }
 
 void TStationModel::Status(std::string_view utf8) {
-  if (status_) status_(FitStatusText(utf8));
+  if (status_) status_(PrintableUtf8(utf8));
 }
 
 std::vector<std::string> TStationModel::CardNames() const {
@@ -97,6 +105,7 @@ void TStationModel::Add(const TDisplayItem& form) {
   current_ = form;
   items_.push_back(current_);
   Select(int(items_.size()) - 1);
+  Status("已添加第" + std::to_string(items_.size()) + "条，还没有保存");
 }
 
 TStationModel::TSaveOutcome TStationModel::Modify(const TDisplayItem& form) {
@@ -138,6 +147,7 @@ bool TStationModel::ReplaceCards(std::vector<TStationCard> cards) {
     Status("保存显示卡配置失败: " + error);
     return false;
   }
+  Status(kCardFileKind + CardFileName + "已保存");
   return true;
 }
 
@@ -147,7 +157,13 @@ void TStationModel::Tick() {
 }
 
 TSendResult TStationModel::Send(const TDisplayItem& item, const std::string& prefix) {
+  // The port may have been freed since the last try.
+  if (std::string why; !OpenLink(&why)) {
+    Status(prefix + why + "，无法发送");
+    return srNoLink;
+  }
   const TSendResult result = SendItem(device_, item, cards_);
+  if (result == srNoLink) device_ = -1;  // the library no longer knows it: open it again next time
   // Nothing went out: without a word here the user would take the silence for a send.
   if (result != srSent) Status(prefix + RefusalText(result, item, cards_));
   return result;
@@ -156,15 +172,16 @@ TSendResult TStationModel::Send(const TDisplayItem& item, const std::string& pre
 bool TStationModel::SaveItemFile() {
   std::string error;
   if (!MayWrite(ItemFile(), kItemFileKind, itemFileBlocked_, error)) {
-    saveError_ = error;
+    saveError_ = PrintableUtf8(error);
     Status(error);
     return false;
   }
   if (!SaveItems(ItemFile(), items_, &error)) {
-    saveError_ = "保存数据文件失败: " + error;
+    saveError_ = PrintableUtf8("保存数据文件失败: " + error);
     Status(saveError_);
     return false;
   }
+  Status(kItemFileKind + ItemFileName + "已保存");
   return true;
 }
 
@@ -180,7 +197,7 @@ void TStationModel::KeepDamagedAside(const std::string& path, const std::string&
   else
     text += "原文件已改名为" + BaseName(aside) + "保存，不会被覆盖。";
   Status(text);
-  if (boxes) boxes->Show(text, biStop);
+  if (boxes) boxes->Show(PrintableUtf8(text), biStop);
 }
 
 bool TStationModel::MayWrite(const std::string& path, const std::string& what, bool& blocked,

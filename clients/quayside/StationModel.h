@@ -19,7 +19,7 @@ namespace quayside {
 
 class TStationModel {
  public:
-  // Every text for the status bar's first pane, UTF-8, at most MaxStatusBytes of GBK.
+  // Every text for the status bar's first pane, whole, UTF-8 of printable characters.
   using TStatusSink = std::function<void(const std::string&)>;
 
   static constexpr uint32_t NotifyMessage = 0x401;
@@ -41,8 +41,8 @@ class TStationModel {
 
   // Start-up, on the thread that will dispatch the library's notifications: makes the
   // notification window, opens the UDP link on local port 9999 ("无法打开端口9999" and the
-  // reason when it cannot), loads the cards, then the items, and selects the first item when
-  // there is one. A damaged file is moved aside (SetAside) before anything can be saved in its
+  // reason when it cannot; every send tries again), loads the cards, then the items, and
+  // selects the first item when there is one. A damaged file is moved aside (SetAside) before anything can be saved in its
   // place, and `boxes`, when given, says so with the stop icon (the status bar always does).
   void Start(TMessageBoxes* boxes = nullptr);
 
@@ -61,23 +61,28 @@ class TStationModel {
   // The item at `index` becomes current and selected; other indices are ignored.
   void Select(int index);
   // "添加": the form becomes the current item and a copy of it the new, selected last item.
-  // Nothing is saved.
+  // Nothing is saved, and the status bar says so.
   void Add(const TDisplayItem& form);
-  // "修改"/"保存": with an item selected, the form replaces it and the items are saved.
+  // "修改"/"保存": with an item selected, the form replaces it and the items are saved; the
+  // status bar says whether they were.
   TSaveOutcome Modify(const TDisplayItem& form);
   // "删除": with an item selected and the question answered yes, removes it; the previous item
   // (or the first, or none) is selected, and the items are saved.
   bool Delete(TMessageBoxes& boxes);
   // "立即发送": with an item selected, the form becomes the current item and is sent; a send
-  // refused says why in the status bar.
+  // that does not go out (no link, the item refused, the library refused it) says why in the
+  // status bar.
   bool SendNow(const TDisplayItem& form);
-  // The card dialog's result: the cards replace the list and are saved.
+  // The card dialog's result: the cards replace the list and are saved; the status bar says
+  // whether they were.
   bool ReplaceCards(std::vector<TStationCard> cards);
-  // The 1000 ms timer: sends the items due; a refused one says why, after "定时发送第N条: ".
+  // The 1000 ms timer: sends the items due; one that does not go out says why, after
+  // "定时发送第N条: ".
   void Tick();
 
   // A notification from the library: its text, if any, goes to the status bar.
   void Notify(const TNotifyRecord& record);
+  // A text for the status bar; what is not printable shows as escapes.
   void Status(std::string_view utf8);
   // What the last save that failed said in the status bar.
   const std::string& SaveError() const { return saveError_; }
@@ -86,7 +91,11 @@ class TStationModel {
  private:
   static intptr_t WindowProc(void* self, TLEDWindow window, uint32_t message, uintptr_t wParam,
                              intptr_t lParam);
-  // A refusal goes to the status bar, after `prefix`.
+  // Opens the UDP link on LocalPort unless it is open; false, with why in `why`, when the port
+  // cannot be had.
+  bool OpenLink(std::string* why);
+  // Sends `item`, opening the link first when it is not open; what keeps it from going out
+  // goes to the status bar, after `prefix`.
   TSendResult Send(const TDisplayItem& item, const std::string& prefix = {});
   bool SaveItemFile();
   // A file that did not read whole (`reason`) is moved aside and reported; `blocked` is set

@@ -1,6 +1,7 @@
 #include "Corvane.h"
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "editor/core/SystemPassword.h"
@@ -23,6 +24,7 @@
 #include "model/objects/PageflatClient.h"
 #include "platform/base/FilePath.h"
 #include "platform/qt/ChineseQt.h"
+#include "platform/qt/TerminationSignals.h"
 
 namespace editor::ui {
 
@@ -160,7 +162,9 @@ TCorvane::TCorvane(TStartupOptions options) : options_(std::move(options)) {
   // zombie until a Word object next asks for it.
   converterExit_ = std::make_unique<TProcessExitWatch>(model::PageflatClient().ExitFd(),
                                                        [] { model::PageflatClient().Running(); });
-  if (options_.HandleSignals) signals_ = std::make_unique<TTerminationSignals>([this](int) { Terminate(); });
+  if (options_.HandleSignals)
+    signals_ = std::make_unique<platform::TTerminationSignals>(
+        std::initializer_list<int>{SIGINT, SIGTERM}, [this](int) { TErrorGuard::Run([this] { Terminate(); }); });
 }
 
 TCorvane::~TCorvane() {

@@ -18,6 +18,10 @@
 #include "editor/ui/PropertyEditor.h"
 #include "editor/ui/ScheduleForms.h"
 
+namespace platform {
+class TTerminationSignals;
+}
+
 namespace editor::ui {
 
 class TAboutForm;
@@ -34,7 +38,6 @@ class TQtClipboard;
 class TQtDialogs;
 struct TQtForms;
 class TProcessExitWatch;
-class TTerminationSignals;
 
 // QApplication whose every event delivery runs inside the error guard, with Qt's own texts in
 // Chinese (platform/qt/ChineseQt.h).
@@ -157,7 +160,7 @@ class TCorvane {
   std::unique_ptr<TQtCardPrompts> qtCardPrompts_;
   std::unique_ptr<TCommandDialogs> qtCommandDialogs_;
   std::unique_ptr<TMessagePump> pump_;
-  std::unique_ptr<TTerminationSignals> signals_;
+  std::unique_ptr<platform::TTerminationSignals> signals_;
   std::unique_ptr<TProcessExitWatch> converterExit_;
   std::unique_ptr<TScheduleForms> scheduleForms_;
   // The font and colour dialogs of the rich-text dialog's "字 体".

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -124,9 +125,14 @@ class TPtyPort {
   }
   ~TPtyPort() {
     ::unsetenv(platform::ComPortOverrideVariable(number_).c_str());
-    ::close(master_);
+    Close();
   }
   int Master() const { return master_; }
+  // The other side goes: the terminal side hangs up, as a pulled adapter's does.
+  void Close() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
 
  private:
   int number_;
@@ -283,6 +289,51 @@ TEST(LinkThreadIdle, AnIdleLinkUsesNoMeasurableCpu) {
   std::this_thread::sleep_for(std::chrono::seconds(1));  // the measured idle second
   auto used = udp.CpuTime() + serial.CpuTime() - before;
   EXPECT_LT(used, std::chrono::milliseconds(5)) << used.count() << " ns";
+}
+
+// A serial port whose device goes away while the link holds it: what the link has in hand ends
+// at once with the system's error number, whether the port failed as the frame was written or
+// while the command waited for its answer, and never in an answer time-out.
+TEST(LinkThreadPort, APortThatFailsEndsItsWorkAtOnce) {
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "gone while it waits" : "gone before it is written");
+    TPtyPort pty(46);
+    std::vector<uint8_t> buffer(1024);
+    TComInspect link(SerialSettings(buffer, 46), CorvanePolicy());
+    ASSERT_TRUE(link.Opened()) << link.OpenError();
+    TEventLog log;
+    log.Bind(link);
+    std::vector<std::pair<std::vector<uint8_t>, int>> failed;
+    link.Events().OnPortFailed = [&](uint8_t, std::span<const uint8_t> command, int, const std::string&, int error) {
+      log.Add([&] { failed.emplace_back(std::vector<uint8_t>(command.begin(), command.end()), error); });
+    };
+    ASSERT_TRUE(link.Start());
+    const auto query = Command(ckQuery, 1);
+    if (written) {
+      ASSERT_TRUE(link.QueueCommand(query, 6666, "127.0.0.1", 1));
+      pollfd p{pty.Master(), POLLIN, 0};
+      ASSERT_EQ(1, ::poll(&p, 1, kGenerous));  // the query is on the line
+      pty.Close();
+    } else {
+      pty.Close();
+      ASSERT_TRUE(link.QueueCommand(query, 6666, "127.0.0.1", 1));
+      ASSERT_TRUE(link.QueueData(Pattern(600, 4), 6666, "127.0.0.1", 1));
+    }
+    const size_t expected = written ? 1 : 2;
+    ASSERT_TRUE(log.WaitFor([&] { return failed.size() == expected; }));
+    std::lock_guard lock(log.Mutex);
+    // The command with its data, and (gone before) the transfer without.
+    std::vector<std::vector<uint8_t>> ended;
+    for (const auto& f : failed) {
+      EXPECT_EQ(EIO, f.second);
+      ended.push_back(f.first);
+    }
+    std::sort(ended.begin(), ended.end());
+    const std::vector<std::vector<uint8_t>> expectedEnds =
+        written ? std::vector<std::vector<uint8_t>>{query} : std::vector<std::vector<uint8_t>>{{}, query};
+    EXPECT_EQ(expectedEnds, ended);
+    EXPECT_TRUE(log.Timeouts.empty());
+  }
 }
 
 TEST(LinkThreadOpen, LinksThatCannotOpenNeverRun) {

@@ -78,7 +78,11 @@ size_t TSerialPort::Read(uint8_t* buffer, size_t size) {
 }
 
 bool TSerialPort::Write(const uint8_t* data, size_t count) {
-  if (fd_ < 0) return false;
+  ioError_ = 0;
+  if (fd_ < 0) {
+    ioError_ = EBADF;
+    return false;
+  }
   size_t done = 0;
   while (done < count) {
     ssize_t n = ::write(fd_, data + done, count - done);
@@ -87,11 +91,22 @@ bool TSerialPort::Write(const uint8_t* data, size_t count) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;
+    if (n < 0 && errno != EAGAIN) {
+      ioError_ = errno;
+      return false;
+    }
     pollfd p{fd_, POLLOUT, 0};
     if (::poll(&p, 1, 1000) <= 0) return false;
   }
   return true;
+}
+
+int TSerialPort::LineFailure() const {
+  if (fd_ < 0) return EBADF;
+  for (;;) {
+    if (::write(fd_, "", 0) >= 0) return 0;
+    if (errno != EINTR) return errno == EAGAIN ? 0 : errno;
+  }
 }
 
 }  // namespace platform

@@ -36,12 +36,21 @@ class TSerialPort {
 
   // Reads what has arrived, at most `size` bytes; 0 when nothing has (or on an error).
   size_t Read(uint8_t* buffer, size_t size);
-  // Writes every byte, waiting for room in the driver when it is full; false on an error or
-  // when the line stays blocked (flow control held off) for a second.
+  // Writes every byte, waiting for room in the driver when it is full; false on an error
+  // (IoError() says which) or when the line stays blocked (flow control held off) for a second
+  // (IoError() 0).
   bool Write(const uint8_t* data, size_t count);
+  // The system's error number of the last Write that failed on an error, 0 after one that did
+  // not.
+  int IoError() const { return ioError_; }
+  // Why the line no longer carries data, as the system's error number (a line hung up, or whose
+  // device went away, answers EIO); 0 while it works. Asks the driver with a write of no bytes,
+  // which sends nothing.
+  int LineFailure() const;
 
  private:
   int fd_ = -1;
+  int ioError_ = 0;
   std::string error_;
 };
 

@@ -29,6 +29,7 @@
 #include "MessageService.h"
 #include "PanelcastLib.h"
 #include "platform/base/ByteOrder.h"
+#include "platform/qt/KeyboardFocus.h"
 #include "tools/cardsim/CardSim.h"
 
 namespace {
@@ -157,6 +158,27 @@ TEST_F(Form1Window, ShowsItsControlsWithoutLoadingTheLibrary) {
   form->close();
   EXPECT_FALSE(IsLoaded(library.Path));
   EXPECT_TRUE(recorder.Boxes.empty());
+}
+
+// The focus is on "打开串口" and drawn from the start; Enter on a focused button presses it.
+TEST_F(Form1Window, KeyboardPressesTheFocusedButton) {
+  platform::UseKeyboardFocus(*qApp);
+  ::setenv("CORVANE_COM5", NoDevice, 1);
+  Make(library.Path);
+  EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  EXPECT_EQ(Button(1), QApplication::focusWidget());
+  EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));
+  QTest::keyClick(Button(1), Qt::Key_Return);
+  ASSERT_EQ(1u, recorder.Boxes.size());
+  EXPECT_EQ(NoSuchDevice(NoDevice), recorder.Boxes[0].Text);
+  // Tab moves on, and Enter presses the button it reached.
+  QTest::keyClick(Button(1), Qt::Key_Tab);
+  EXPECT_EQ(Button(2), QApplication::focusWidget());
+  QTest::keyClick(Button(2), Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_EQ(2u, recorder.Boxes.size());
+  EXPECT_EQ(NotOpen, recorder.Boxes[1].Text);
 }
 
 TEST_F(Form1Window, MissingLibraryGivesTheLoadMessageAndNothingElse) {
@@ -509,6 +531,60 @@ TEST_F(Form1Card, ClosingTheFormClosesTheLink) {
   form->close();
   EXPECT_TRUE(lockable());
   EXPECT_TRUE(IsLoaded(library.Path));  // closed, never unloaded
+}
+
+// The device goes away while the port is open (the card stops, its pty with it): a command or a
+// send fails at once with the system's reason, whether the port failed as it was written or as
+// it waited for the answer; answer time-outs far longer than the wait rule out a time-out.
+TEST_F(Form1Card, PortWhoseDeviceGoesAwaySaysWhyAtOnce) {
+  const QString failed = QStringLiteral("串口读写失败：") + QString::fromUtf8(std::strerror(EIO));
+  Open();
+  auto setOption = Call<decltype(&LED_SetOption)>("LED_SetOption");
+  ASSERT_TRUE(setOption);
+  ASSERT_EQ(1, setOption(LED_OPTION_TIMEOUT, 59999));
+
+  // Gone while the query waits for its answer.
+  sim.AddFault({.Action = cardsim::faDropAnswer, .Kind = cardsim::mkQuery, .Times = 0});
+  form->setWindowTitle(QStringLiteral("-"));
+  Button(2)->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.CountFrames(cardsim::fdIn, cardsim::mkQuery) == 1; },
+                              Generous));
+  const std::string pty = sim.PtyPath();
+  sim.Stop();
+  ASSERT_TRUE(WaitTitle(failed)) << Title().toStdString();
+
+  // Gone before they are written: a query, a send.
+  ASSERT_TRUE(ClickFor(2, failed)) << Title().toStdString();
+  Button(5)->click();
+  ASSERT_TRUE(WaitTitle(failed)) << Title().toStdString();
+  EXPECT_TRUE(sim.Transfers().empty());
+
+  // Opening it again fails: the box says why, and the title keeps no earlier outcome.
+  Button(1)->click();
+  ASSERT_EQ(1u, recorder.Boxes.size());
+  EXPECT_EQ(NoSuchDevice(pty), recorder.Boxes[0].Text);
+  EXPECT_EQ(QStringLiteral("Kestrel1"), Title());
+  recorder.Boxes.clear();
+}
+
+// Outcomes arrive in the order the commands were given; only the latest command's reaches the
+// title, so a query that times out behind a later command never shows.
+TEST_F(Form1Card, TitleShowsOnlyTheLatestCommandsOutcome) {
+  Open();
+  auto setOption = Call<decltype(&LED_SetOption)>("LED_SetOption");
+  ASSERT_TRUE(setOption);
+  ASSERT_EQ(1, setOption(LED_OPTION_TIMEOUT, 51));
+  sim.AddFault({.Action = cardsim::faDropAnswer, .Kind = cardsim::mkQuery, .Times = 0});
+  QStringList titles;
+  QObject::connect(form.get(), &QWidget::windowTitleChanged,
+                   [&](const QString& title) { titles << title; });
+  Button(2)->click();  // times out
+  Button(6)->click();  // answered: the power is on
+  ASSERT_TRUE(WaitTitle(QStringLiteral("电源已打开")));
+  EXPECT_EQ(1u, sim.CountFrames(cardsim::fdIn, cardsim::mkQuery));
+  EXPECT_FALSE(titles.contains(QStringLiteral("传送超时"))) << titles.join(',').toStdString();
+  EXPECT_EQ((QStringList{QStringLiteral("Kestrel1"), QStringLiteral("电源已打开")}), titles)
+      << titles.join(',').toStdString();
 }
 
 // COM5 is a name that leads to a simulated card's pty; the device goes away (the card stops, its

@@ -1,6 +1,8 @@
 // The title bar's table: one row per notification the library can deliver.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -24,6 +26,9 @@ TEST(NotifyTitle, Table) {
       {4, 4, 0, 0, "传送超时"},
       {4, 4, 1, 1, "传送超时"},
       {4, 0, 0, 0, "传送超时"},
+      // The port failed: at once, with the system's reason.
+      {4, 0, -5, EIO, "串口读写失败：" + std::string(std::strerror(EIO))},
+      {4, 4, -5, ENODEV, "串口读写失败：" + std::string(std::strerror(ENODEV))},
       {2, 0, 0, 0, "发送完成"},
       {3, 4, 1, 0, "查询状态成功"},
       {3, 6, 1, 0, "时钟校正完成"},

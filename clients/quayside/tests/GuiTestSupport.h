@@ -17,14 +17,15 @@
 
 namespace quayside::test {
 
-// The one application of the test process, on the offscreen platform.
+// The one application of the test process, on the offscreen platform. Never destroyed: the
+// input devices QTest makes would outlive it at exit.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "quayside_gui_tests";
   static char* argv[] = {name, nullptr};
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A temporary folder for the station files, which is also where the settings live

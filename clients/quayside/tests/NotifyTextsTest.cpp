@@ -1,11 +1,10 @@
-// What the status bar says for each notification, and how long a status text may be.
+// What the status bar says for each notification.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "clients/quayside/NotifyTexts.h"
-#include "platform/base/GbkText.h"
 
 namespace quayside {
 namespace {
@@ -28,6 +27,8 @@ TEST(NotifyTexts, ByCodeAndCommand) {
   const TCase cases[] = {
       {Record(LED_NOTIFY_SEND_DONE), "发送完成!"},
       {Record(LED_NOTIFY_TIMEOUT, 4), "传送超时!"},
+      // A send the library refused: the sender said why when it called; no time-out happened.
+      {Record(LED_NOTIFY_TIMEOUT, 0, LED_RESULT_BAD_ADDRESS), ""},
       {Record(LED_NOTIFY_ANSWER, 4, 1), "显示屏状态应答正常!"},
       {Record(LED_NOTIFY_ANSWER, 6, 1), "时间已校正"},
       {Record(LED_NOTIFY_ANSWER, 9, 1, 1), "电源已打开"},
@@ -51,21 +52,6 @@ TEST(NotifyTexts, ByCodeAndCommand) {
   for (const TCase& c : cases)
     EXPECT_EQ(c.Text, NotifyText(c.Record))
         << "code " << c.Record.Code << " kind " << c.Record.Kind << " status " << c.Record.Status;
-}
-
-TEST(NotifyTexts, StatusTextsAreCutAtACharacterBoundary) {
-  EXPECT_EQ("发送完成!", FitStatusText("发送完成!"));
-  const std::string ascii(300, 'a');
-  EXPECT_EQ(std::string(MaxStatusBytes, 'a'), FitStatusText(ascii));
-  // One ASCII byte, then two-byte characters: 256 bytes would split the 128th character.
-  std::string mixed = "a";
-  for (int i = 0; i < 200; ++i) mixed += "站";
-  const std::string fitted = FitStatusText(mixed);
-  EXPECT_EQ(255u, platform::Utf8ToGbk(fitted).size());
-  EXPECT_EQ(0u, mixed.rfind(fitted, 0));
-  std::string exact;
-  for (int i = 0; i < 128; ++i) exact += "站";
-  EXPECT_EQ(exact, FitStatusText(exact));
 }
 
 }  // namespace

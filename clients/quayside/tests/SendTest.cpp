@@ -2,11 +2,16 @@
 // own loopback address, the address the card file names: what the card receives, checked byte for byte against a private
 // copy of the library fed the renderer's picture, and field by field against the program
 // stream's layout; the sends that must not happen; and what the status bar says.
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -91,9 +96,12 @@ class Sending : public ::testing::Test {
     return sim.Transfers()[n].Data;
   }
 
-  // "立即发送" for an item typed into the form.
+  // "立即发送" for an item typed into the form, after "添加", which says it has not saved it.
   void SendNow(const TDisplayItem& form) {
     model->Add(form);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ("已添加第" + std::to_string(model->Items().size()) + "条，还没有保存", status.back());
+    status.pop_back();
     ASSERT_TRUE(model->SendNow(form));
   }
 
@@ -266,10 +274,8 @@ TEST_F(Sending, NothingBuiltOrSentForBadItems) {
   for (int i = 0; i < 4400; ++i) line += "车";  // about 70,000 pixels at 16 pixels a character
   ASSERT_FALSE(RenderItemPicture(Item(0, line), cards[0]));
   for (const TDisplayItem& bad : {Item(5, "第五张卡"), Item(2, "Type 5"), Item(3, "Type -1"),
-                                  Item(0, line), Item(-1, "无卡")}) {
-    model->Add(bad);
-    EXPECT_TRUE(model->SendNow(bad));
-  }
+                                  Item(0, line), Item(-1, "无卡")})
+    SendNow(bad);
   // An empty text sends its page alone.
   SendNow(Item(0, ""));
   const auto empty = Transfer(1);
@@ -422,6 +428,74 @@ TEST_F(Sending, RefusedDailySendSaysSo) {
   model->Tick();
   EXPECT_TRUE(status.empty());
   EXPECT_EQ(2u, sim.Transfers().size());  // the good one and the reference
+}
+
+// Port 9999 held by another program: the sender builds and sends nothing for a link that is not
+// open, every send (immediate or daily) says why with the port and the system's reason, and
+// once the port is free the next send opens it and goes out.
+TEST_F(Sending, PortTakenEverySendSaysWhyUntilItIsFree) {
+  const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(holder, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(test::RunIp());
+  address.sin_port = htons(uint16_t(TStationModel::LocalPort));
+  ASSERT_EQ(0, ::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address));
+
+  TDisplayItem daily = Item(0, "每天");
+  daily.AutoSend = 1;
+  daily.SendTime = SendTimeText(clock.NowSeconds() + 1);
+  ASSERT_TRUE(SaveItems(folder + "/" + ItemFileName, {daily}));
+  model = std::make_unique<TStationModel>(folder, clock,
+                                          [this](const std::string& text) { status.push_back(text); });
+  model->Start();
+  EXPECT_EQ(-1, model->Device());
+  const std::string taken = "无法打开端口9999: bind to port 9999: " + std::string(std::strerror(EADDRINUSE));
+  ASSERT_EQ(1u, status.size());
+  EXPECT_EQ(taken, status[0]);
+
+  // The sender alone: a link that is not open sends nothing and is no send.
+  EXPECT_EQ(srNoLink, SendItem(-1, Item(0, "无链接"), cards));
+  EXPECT_EQ("发送端口没有打开，无法发送", RefusalText(srNoLink, Item(0, "x"), cards));
+
+  status.clear();
+  ASSERT_TRUE(model->SendNow(Item(0, "立即")));
+  clock.Advance(1);
+  model->Tick();
+  ASSERT_TRUE(model->SendNow(Item(0, "又一次")));
+  EXPECT_EQ((std::vector<std::string>{taken + "，无法发送", "定时发送第1条: " + taken + "，无法发送",
+                                      taken + "，无法发送"}),
+            status);
+  EXPECT_EQ(0u, sim.CountFrames(cardsim::fdIn, cardsim::mkStart));
+
+  ::close(holder);
+  status.clear();
+  ASSERT_TRUE(model->SendNow(Item(0, "端口空了")));
+  EXPECT_GE(model->Device(), 0);
+  const auto got = Transfer(0);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(ReferenceProgram(Item(0, "端口空了")), *got);
+  ASSERT_TRUE(WaitFor([&] { return !status.empty(); }));
+  EXPECT_EQ("发送完成!", status[0]);
+}
+
+// A card file edited by hand with an IP the library cannot send to: the library refuses the
+// send, and that is said, not taken for a send.
+TEST_F(Sending, SendTheLibraryRefusesIsNoSend) {
+  cards[0].IP = "station-1";
+  ASSERT_TRUE(SaveCards(folder + "/" + CardFileName, cards));
+  StartModel();
+  EXPECT_EQ(srBadAddress, SendItem(model->Device(), Item(0, "x"), cards));
+  SendNow(Item(0, "坏地址"));
+  ASSERT_EQ(1u, status.size());
+  EXPECT_EQ("显示卡1“站台”的IP地址“station-1”不是点分的IPv4地址，无法发送", status[0]);
+  // The good card after it goes out; the library's word on the refused one, delivered before,
+  // is no time-out.
+  SendNow(Item(1, "好的"));
+  ASSERT_TRUE(Transfer(0));
+  ASSERT_TRUE(WaitFor([&] { return status.size() == 2; }));
+  EXPECT_EQ("发送完成!", status[1]);
+  EXPECT_EQ(1u, sim.Transfers().size());
 }
 
 }  // namespace

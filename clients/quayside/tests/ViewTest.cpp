@@ -16,13 +16,17 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -33,10 +37,12 @@
 #include "clients/quayside/ItemSender.h"
 #include "clients/quayside/QtMessageBoxes.h"
 #include "clients/quayside/QuaysideFrame.h"
+#include "clients/quayside/QtText.h"
 #include "clients/quayside/StationFiles.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/ByteOrder.h"
 #include "platform/base/GbkText.h"
+#include "platform/qt/KeyboardFocus.h"
 #include "tools/cardsim/CardSim.h"
 
 namespace quayside {
@@ -249,14 +255,15 @@ TEST_F(View, ModifyAndSaveWriteTheFile) {
     view().ItemList()->selectRow(1);
     const QString text = QStringLiteral("改：") + button->text();
     view().TextEdit()->setPlainText(text);
-    view().XEdit()->setText(QStringLiteral("-7"));
+    view().XEdit()->setText(QStringLiteral("17"));
     button->click();
     EXPECT_EQ(1, SelectedRow());
     EXPECT_EQ(text, view().ItemList()->item(1, 2)->text());
     const auto saved = LoadItems(home.File(ItemFileName));
     ASSERT_EQ(3u, saved.size());
     EXPECT_EQ(Utf8ToGbk(text.toStdString()), saved[1].DisplayText);
-    EXPECT_EQ(-7, saved[1].XCOOR);
+    EXPECT_EQ(17, saved[1].XCOOR);
+    EXPECT_EQ(QStringLiteral("数据文件QuaynetData.xml已保存"), frame->StatusText());
     EXPECT_EQ(items[0], saved[0]);
   }
 }
@@ -469,6 +476,212 @@ TEST_F(View, DamagedFileThatCannotBeMovedIsNeverWritten) {
   const auto saved = LoadItems(home.File(ItemFileName));
   ASSERT_EQ(1u, saved.size());
   EXPECT_EQ(Utf8ToGbk("新的"), saved[0].DisplayText);
+  // The status bar says what is true now: no longer the refusal.
+  EXPECT_EQ(QStringLiteral("数据文件QuaynetData.xml已保存"), frame->StatusText());
+}
+
+// A damaged file whose message would quote its bytes: printable characters of the file's
+// encoding, escapes for the rest, never a replacement mark.
+TEST_F(View, DamagedFileMessageShowsPrintableTextOnly) {
+  Write(ItemFileName, std::string("<ROOT>\r\n<\xFF\x01ta\xD5\xBE>x</ROOT>\r\n"));
+  Open();
+  ASSERT_EQ(1u, boxes.shown.size());
+  const std::string& message = boxes.shown[0].first;
+  EXPECT_NE(std::string::npos,
+            message.find("（End tag does not correspond to \\xFF\\x01ta站）"))
+      << message;
+  EXPECT_EQ(QString::fromStdString(message), frame->StatusText());
+  EXPECT_FALSE(frame->StatusText().contains(QChar(QChar::ReplacementCharacter)));
+}
+
+// No card file (a first start, or a damaged one set aside): the card list is empty, and every
+// text keeps its card through selecting, adding and the save on closing.
+TEST_F(View, TextsKeepTheirCardsWhileTheCardListCannotShowThem) {
+  std::filesystem::remove(home.File(CardFileName));
+  Open();
+  ASSERT_EQ(0, view().CardBox()->count());
+  view().ItemList()->selectRow(1);  // card 1
+  EXPECT_EQ(1, view().ReadForm()->CardNo);
+  view().TextEdit()->setPlainText(QStringLiteral("候车室的新通知"));
+  view().AddButton()->click();
+  view().ItemList()->selectRow(0);
+  frame->close();
+  const auto saved = LoadItems(home.File(ItemFileName));
+  ASSERT_EQ(4u, saved.size());
+  const int32_t expected[] = {0, 1, 0, 1};
+  for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(expected[i], saved[i].CardNo) << i;
+
+  // With the cards back, a card picked in the list is the text's card.
+  frame.reset();
+  ASSERT_TRUE(SaveCards(home.File(CardFileName), cards));
+  Open();
+  view().ItemList()->selectRow(3);
+  EXPECT_EQ(1, view().CardBox()->currentIndex());
+  view().CardBox()->setCurrentIndex(0);
+  view().SaveButton()->click();
+  EXPECT_EQ(0, LoadItems(home.File(ItemFileName))[3].CardNo);
+}
+
+// A card number the list has no card for (an item file edited by hand) is kept as well.
+TEST_F(View, CardNumberBeyondTheListIsKept) {
+  items[2].CardNo = 7;
+  Rewrite(items);
+  Open();
+  view().ItemList()->selectRow(2);
+  EXPECT_EQ(-1, view().CardBox()->currentIndex());
+  view().ModifyButton()->click();
+  EXPECT_EQ(7, LoadItems(home.File(ItemFileName))[2].CardNo);
+}
+
+// What the files cannot keep and coordinates that are no pixel of a card are refused at the
+// form, by "添加", "修改", "保存", "立即发送" and closing, naming the field and showing what was
+// typed; the field gets the focus and nothing changes.
+TEST_F(View, FieldsTheItemCannotKeepAreRefused) {
+  struct TCase {
+    std::function<void(TQuaysideView&)> Type;
+    std::function<QWidget*(TQuaysideView&)> Field;
+    std::string Refusal;
+  };
+  const auto text = [](const char* t) {
+    return [t](TQuaysideView& v) { v.TextEdit()->setPlainText(QString::fromUtf8(t)); };
+  };
+  const auto x = [](const char* t) {
+    return [t](TQuaysideView& v) { v.XEdit()->setText(QString::fromUtf8(t)); };
+  };
+  const auto y = [](const char* t) {
+    return [t](TQuaysideView& v) { v.YEdit()->setText(QString::fromUtf8(t)); };
+  };
+  const auto textField = [](TQuaysideView& v) -> QWidget* { return v.TextEdit(); };
+  const auto xField = [](TQuaysideView& v) -> QWidget* { return v.XEdit(); };
+  const auto yField = [](TQuaysideView& v) -> QWidget* { return v.YEdit(); };
+  const std::string range = "必须是0至65534之间的整数";
+  const TCase cases[] = {
+      {text("Seoul 서울 ✓ ok"), textField,
+       "显示内容中有GBK编码无法保存的字符：서(U+C11C) 울(U+C6B8) ✓(U+2713)，请删去或换掉它们"},
+      {[](TQuaysideView& v) {
+         v.FontBox()->addItem(QStringLiteral("나눔고딕"));
+         v.FontBox()->setCurrentIndex(v.FontBox()->count() - 1);
+       },
+       [](TQuaysideView& v) -> QWidget* { return v.FontBox(); },
+       "字体名中有GBK编码无法保存的字符：나(U+B098) 눔(U+B214) 고(U+ACE0) 딕(U+B515)，请删去或换掉它们"},
+      {x("abc"), xField, "坐标X“abc”" + range},
+      {x("１２"), xField, "坐标X“１２”" + range},
+      {x("99999999999"), xField, "坐标X“99999999999”" + range},
+      {x("-1"), xField, "坐标X“-1”" + range},
+      {x(""), xField, "坐标X“”" + range},
+      {y("4y"), yField, "坐标Y“4y”" + range},
+  };
+  Open();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  const std::string before = ItemFileText();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Refusal);
+    for (QPushButton* button : {view().AddButton(), view().ModifyButton(), view().SaveButton(),
+                                view().SendButton()}) {
+      SCOPED_TRACE(button->text().toStdString());
+      view().ItemList()->selectRow(1);
+      view().ShowItem(view().Model().Current());
+      view().ConfigureButton()->setFocus();
+      c.Type(view());
+      frame->View()->Model().Status("-");
+      button->click();
+      EXPECT_EQ(QString::fromStdString(c.Refusal), frame->StatusText());
+      EXPECT_TRUE(c.Field(view())->hasFocus());
+      EXPECT_EQ(3, view().ItemList()->rowCount());
+      EXPECT_EQ(before, ItemFileText());
+    }
+  }
+  // Closing asks, as when a save fails; no closes the window without a change to the file.
+  view().ShowItem(view().Model().Current());
+  view().XEdit()->setText(QStringLiteral("abc"));
+  boxes.answers = {anNo};
+  frame->close();
+  ASSERT_EQ(1u, boxes.asked.size());
+  EXPECT_EQ("坐标X“abc”" + range + "\n仍然关闭吗？没有保存的修改将会丢失。", boxes.asked[0]);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(before, ItemFileText());
+  // Mended, it saves.
+  view().XEdit()->setText(QStringLiteral(" 12 "));
+  view().SaveButton()->click();
+  EXPECT_EQ(12, LoadItems(home.File(ItemFileName))[1].XCOOR);
+}
+
+TEST_F(View, CardNamesGbkCannotHoldAreRefused) {
+  Open();
+  const std::string before = FileText(CardFileName);
+  dialogs.edit = [](TCardDialog& d) {
+    d.Field(0, TCardDialog::ccName)->setText(QStringLiteral("站台한€"));
+  };
+  view().ConfigureButton()->click();
+  ASSERT_EQ(1u, dialogs.cardBoxes.shown.size());
+  EXPECT_EQ("显示卡1的显示名称中有GBK编码无法保存的字符：한(U+D55C)，请删去或换掉它们",
+            dialogs.cardBoxes.shown[0].first);
+  EXPECT_EQ(biStop, dialogs.cardBoxes.shown[0].second);
+  EXPECT_EQ(before, FileText(CardFileName));
+  // One the files can hold, the euro sign among it, is kept as typed.
+  dialogs.cardBoxes.shown.clear();
+  dialogs.edit = [](TCardDialog& d) {
+    d.Field(0, TCardDialog::ccName)->setText(QStringLiteral("站台€"));
+  };
+  view().ConfigureButton()->click();
+  EXPECT_TRUE(dialogs.cardBoxes.shown.empty());
+  EXPECT_EQ(QStringLiteral("站台€"), FromGbk(LoadCards(home.File(CardFileName))[0].Name));
+  EXPECT_EQ(QStringLiteral("显示卡配置文件MulConf.xml已保存"), frame->StatusText());
+}
+
+// Tab moves between the controls and never into the text; Enter on a focused button presses
+// it; the focus shows from the start.
+TEST_F(View, KeyboardMovesBetweenControls) {
+  platform::UseKeyboardFocus(test::App());
+  Open();
+  EXPECT_TRUE(frame->testAttribute(Qt::WA_KeyboardFocusChange));
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  EXPECT_TRUE(frame->testAttribute(Qt::WA_KeyboardFocusChange));
+
+  const QString text = view().TextEdit()->toPlainText();
+  struct TCase {
+    QWidget* From;
+    Qt::Key Key;
+    QWidget* To;
+  };
+  const TCase cases[] = {
+      {view().TextEdit(), Qt::Key_Tab, view().CardBox()},
+      {view().CardBox(), Qt::Key_Backtab, view().TextEdit()},
+      {view().ItemList(), Qt::Key_Tab, view().TextEdit()},
+      {view().TimeEdit(), Qt::Key_Tab, view().AddButton()},
+      {view().AddButton(), Qt::Key_Backtab, view().TimeEdit()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.From->metaObject()->className());
+    c.From->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(c.From->hasFocus());
+    QTest::keyClick(c.From, c.Key, c.Key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_EQ(c.To, QApplication::focusWidget())
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+  }
+  EXPECT_EQ(text, view().TextEdit()->toPlainText());
+
+  view().AddButton()->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(view().AddButton(), Qt::Key_Return);
+  EXPECT_EQ(4, view().ItemList()->rowCount());
+}
+
+TEST_F(View, LongMessagesShowWholeInTheTooltip) {
+  Open();
+  std::string whole;
+  for (int i = 0; i < 60; ++i) whole += "很长的一条消息" + std::to_string(i) + " ";
+  view().Model().Status(whole);
+  EXPECT_EQ(QString::fromStdString(whole), frame->StatusText());
+  const QString shown = frame->ShownStatusText();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_EQ(QString::fromStdString(whole), frame->statusBar()->findChildren<QLabel*>()[0]->toolTip());
+  EXPECT_EQ(QSize(800, 600), frame->size());  // the window did not grow for it
+  // A short one is shown as it is, without a tooltip.
+  view().Model().Status("发送完成!");
+  EXPECT_EQ(QStringLiteral("发送完成!"), frame->ShownStatusText());
+  EXPECT_TRUE(frame->statusBar()->findChildren<QLabel*>()[0]->toolTip().isEmpty());
 }
 
 TEST_F(View, ConfigureBehindThePassword) {
@@ -570,11 +783,24 @@ TEST_F(View, LinkThatCannotOpen) {
   const QString message = QStringLiteral("无法打开端口9999: bind to port 9999: ") +
                           QString::fromUtf8(std::strerror(EADDRINUSE));
   EXPECT_EQ(message, frame->StatusText());
-  view().SendButton()->click();
-  QCoreApplication::processEvents();
+  // Every send that cannot go out says why, not only the first.
+  for (int i = 0; i < 2; ++i) {
+    frame->View()->Model().Status("-");
+    view().SendButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(message + QStringLiteral("，无法发送"), frame->StatusText());
+  }
   EXPECT_EQ(0u, sim.CountFrames(cardsim::fdIn, cardsim::mkStart));
   EXPECT_TRUE(sim.Transfers().empty());
-  EXPECT_EQ(message, frame->StatusText());
+
+  // Freed, the next send opens the port and goes out.
+  ::close(holder);
+  holder = -1;
+  view().SendButton()->click();
+  ASSERT_TRUE(test::WaitUntil([&] { return frame->StatusText() == QStringLiteral("发送完成!"); }))
+      << frame->StatusText().toStdString();
+  EXPECT_GE(view().Model().Device(), 0);
+  EXPECT_EQ(1u, sim.Transfers().size());
 }
 
 // A window manager draws the title in its own, larger font beside its buttons: a box sized for a

@@ -1,15 +1,12 @@
-// The message queue and timers of platform/base running inside Qt's event loop, the signal pipe
-// and the error guard.
+// The message queue and timers of platform/base running inside Qt's event loop, and the error
+// guard.
 #include "editor/ui/MessagePump.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/base/StopRequest.h"
-
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
-#include <csignal>
 #include <stdexcept>
 #include <thread>
 
@@ -129,23 +126,6 @@ TEST(MessagePump, AThrowingHandlerIsShownAndTheLoopGoesOn) {
   EXPECT_EQ(dialogs.Boxes[0].Icon, TMessageIcon::Error);
   EXPECT_EQ(dialogs.Boxes[0].Buttons, TMessageButtons::Ok);
   EXPECT_EQ(dialogs.Boxes[1].Text, "from a Qt timer");
-}
-
-TEST(MessagePump, SigtermReachesTheLoopThroughThePipe) {
-  QEventLoop loop;
-  int received = 0;
-  {
-    TTerminationSignals pipe([&](int signal) {
-      received = signal;
-      loop.quit();
-    });
-    ::raise(SIGTERM);
-    // Long work on the GUI thread learns of it before the loop runs again.
-    EXPECT_TRUE(platform::StopRequested());
-    EXPECT_TRUE(RunLoop(loop));
-  }
-  EXPECT_EQ(received, SIGTERM);
-  platform::ClearStopRequest();
 }
 
 }  // namespace
