@@ -304,6 +304,46 @@ TEST(PasswordDialogs, TheSetDialogGreysWhatCannotBeTypedAndTakes32GbkBytes) {
   EXPECT_TRUE(set.NewEdit()->text().isEmpty());
 }
 
+// Enter gives "确  定", as the caption says, from the new-password edits and the check box; in
+// the old-password edit it checks the old password and goes no further, so it never stores the
+// empty new one that the same key has just made typeable.
+TEST(PasswordDialogs, EnterConfirmsAsTheCaptionSays) {
+  enum TWhere { NewEdit, ConfirmEdit, Check };
+  for (TWhere where : {NewEdit, ConfirmEdit, Check}) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::to_string(int(where)) + (existing ? " changing" : " first"));
+      test::TTempFolder dir;
+      test::TFakeDialogs dialogs;
+      if (existing) {
+        ASSERT_TRUE(WriteSystemPassword(dir.File("Service.sat"), "old"));
+      }
+      TPassFormView set(dialogs, dir.File("Service.sat"), platform::TSettingsFile(dir.File("Param.ini")));
+      set.Execute([&](QDialog&) {
+        set.show();
+        QApplication::setActiveWindow(&set);
+        if (existing) {
+          EXPECT_EQ(set.windowTitle(), U("口令设置(按回车键确认输入口令)"));
+          QTest::keyClicks(set.OldEdit(), "old");
+          QTest::keyClick(set.OldEdit(), Qt::Key_Return);
+          EXPECT_TRUE(set.isVisible());
+          EXPECT_TRUE(set.NewEdit()->hasFocus());
+        }
+        QTest::keyClicks(set.NewEdit(), "new");
+        QTest::keyClicks(set.ConfirmEdit(), "new");
+        QWidget* at = where == NewEdit ? static_cast<QWidget*>(set.NewEdit())
+                      : where == ConfirmEdit ? static_cast<QWidget*>(set.ConfirmEdit())
+                                             : static_cast<QWidget*>(set.CheckBox());
+        at->setFocus();
+        QTest::keyClick(at, Qt::Key_Return);
+        EXPECT_FALSE(set.isVisible());
+      });
+      EXPECT_TRUE(set.Controller().Stored());
+      EXPECT_EQ(ReadSystemPassword(dir.File("Service.sat")), "new");
+      EXPECT_TRUE(dialogs.Boxes.empty());
+    }
+  }
+}
+
 TEST(PasswordDialogs, AWrongStartupPasswordEndsTheProgramBeforeAnyWindowShows) {
   for (bool right : {false, true}) {
     TProgram program;
