@@ -493,6 +493,48 @@ TEST(ProjectDialogs, TheProjectDialogMakesTheDefaultProject) {
   EXPECT_NE(written.find("Object LEDScreen1:TLEDScreen"), std::string::npos) << written;
 }
 
+// A button's letter works alone while the focus is on a control that takes no typing (a button,
+// the screen list) and with Alt everywhere, the inspector's edit too, where a letter alone is
+// typed.
+TEST(ProjectDialogs, AButtonsLetterWorksAloneOnAButtonOrTheListAndWithAltAnywhere) {
+  test::TTempFolder dir;
+  test::TFakeDialogs dialogs;
+  TProjectFormView project(dialogs, dir.Path());
+  bool played = false;
+  project.Execute([&](QDialog&) {
+    played = true;
+    project.show();
+    QApplication::setActiveWindow(&project);
+    QTreeWidget* list = project.List();
+    const int screens = list->topLevelItemCount();
+    auto press = [](QWidget* at, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      at->setFocus();
+      ASSERT_TRUE(at->hasFocus());
+      QTest::keyClick(at, key, modifiers);
+    };
+    press(project.ButtonNamed("ImportButton"), Qt::Key_A);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 1);
+    press(list, Qt::Key_A);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 2);
+    // A screen in the inspector, a row of it in the edit.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QTest::mouseClick(project.InspectorView()->viewport(), Qt::LeftButton, {}, QPoint(30, 9));
+    TPropEdit* edit = project.InspectorView()->Edit();
+    ASSERT_TRUE(edit->isVisible());
+    edit->setFocus();
+    edit->selectAll();
+    press(edit, Qt::Key_A);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 2);
+    EXPECT_EQ(edit->text(), "a");
+    press(edit, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 3);
+    EXPECT_TRUE(dialogs.FileRequests.empty());  // "导入设置[&I]" had the focus, not the key
+    press(list, Qt::Key_X);
+    EXPECT_FALSE(project.isVisible());
+  });
+  EXPECT_TRUE(played);
+}
+
 // ---- Date-time and campaign dialogs -----------------------------------------------------------
 
 TEST(DateTimeDialogs, CaptionsNamesAndTheChosenMoment) {
