@@ -1,9 +1,15 @@
 #include "skin/SkinButton.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QApplication>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QShortcut>
+#include <QTabBar>
 #include <span>
 #include <vector>
 
@@ -91,6 +97,78 @@ bool DrawBoldLine(TCanvas& c, const std::string& text, const TRect& r, int room,
   return true;
 }
 
+// What a caption's accelerator does: a check box takes the focus (when it can) and is clicked,
+// a push button is clicked.
+void Accelerate(QAbstractButton* button) {
+  if (!button->isEnabled()) return;
+  if (button->isCheckable() && button->focusPolicy() != Qt::NoFocus) button->setFocus(Qt::ShortcutFocusReason);
+  button->click();
+}
+
+// Whether a letter typed with the focus on `w` is left to the accelerators: a control that takes
+// no typing (a button, a check box, a list or grid that does not edit by typing, a slider, a tab
+// bar) or a window without a focused control. Any other control, known or not, keeps its letters.
+bool TakesNoTyping(const QWidget* w) {
+  if (w->isWindow() || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+      qobject_cast<const QTabBar*>(w))
+    return true;
+  if (auto* view = qobject_cast<const QAbstractItemView*>(w))
+    return !(view->editTriggers() & QAbstractItemView::AnyKeyPressed);
+  return false;
+}
+
+// A letter or digit typed alone (or with Shift) where it is no typing answers the button of its
+// window whose caption has it as accelerator; with two such buttons the focus moves on to the
+// next, as Alt+letter does. Alt+letter itself reaches the buttons through their mnemonics.
+class TPlainAccelerators : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) return false;
+    const int code = key->key();
+    if (!((code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9))) return false;
+    QWidget* window = static_cast<QWidget*>(watched)->window();
+    const QWidget* focus = window->focusWidget();
+    if (!TakesNoTyping(focus ? focus : window)) return false;
+    const QKeySequence mnemonic(QKeyCombination(Qt::AltModifier, Qt::Key(code)));
+    QList<QAbstractButton*> matches;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+      if (b->window() == window && b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == mnemonic)
+        matches.append(b);
+    if (matches.isEmpty()) return false;
+    if (matches.size() == 1) {
+      Accelerate(matches.front());
+    } else {
+      qsizetype at = -1;
+      for (qsizetype i = 0; i < matches.size(); ++i)
+        if (matches[i] == focus) at = i;
+      matches[(at + 1) % matches.size()]->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
+  }
+};
+
+// One filter for the program, made with its first button.
+void InstallPlainAccelerators() {
+  static QPointer<TPlainAccelerators> filter;
+  if (filter || !qApp) return;
+  filter = new TPlainAccelerators(qApp);
+  qApp->installEventFilter(filter);
+}
+
+// A mnemonic shortcut that is the button's own and names it alone: answered at once (Qt's own
+// answer is a click a moment later).
+bool OwnAccelerator(QAbstractButton* button, QEvent* event) {
+  if (event->type() != QEvent::Shortcut) return false;
+  const auto* shortcut = static_cast<QShortcutEvent*>(event);
+  return !shortcut->isAmbiguous() && shortcut->key() == QKeySequence::mnemonic(button->text());
+}
+
 }  // namespace
 
 TFontDescription DefaultControlFont() {
@@ -134,7 +212,11 @@ TskCustomButton::TskCustomButton(QWidget* parent) : QPushButton(parent), font_(D
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // Enter is the dialog's business (see keyPressEvent): Qt's auto-default would make a button
+  // that once had the focus the dialog's default for good.
+  setAutoDefault(false);
   connect(this, &QAbstractButton::clicked, this, [this] { Clicked(); });
+  InstallPlainAccelerators();
 }
 
 TskCustomButton::~TskCustomButton() = default;
@@ -304,6 +386,24 @@ void TskCustomButton::focusInEvent(QFocusEvent* event) {
 void TskCustomButton::focusOutEvent(QFocusEvent* event) {
   QPushButton::focusOutEvent(event);
   update();
+}
+
+void TskCustomButton::keyPressEvent(QKeyEvent* event) {
+  // Enter clicks the focused button; elsewhere the dialog gives it to its Default button.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && isEnabled()) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
+}
+
+bool TskCustomButton::event(QEvent* event) {
+  if (OwnAccelerator(this, event)) {
+    Accelerate(this);
+    return true;
+  }
+  return QPushButton::event(event);
 }
 
 // --- TskButton ---
@@ -482,6 +582,7 @@ TskCheckBox::TskCheckBox(QWidget* parent)
     update();
     if (!Loading && OnClick) OnClick();
   });
+  InstallPlainAccelerators();
   ApplyStyle();
 }
 
@@ -548,6 +649,14 @@ void TskCheckBox::paintEvent(QPaintEvent*) { PaintToWidget(this, PaintBitmap());
 void TskCheckBox::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
   if (event->type() == QEvent::EnabledChange) update();
+}
+
+bool TskCheckBox::event(QEvent* event) {
+  if (OwnAccelerator(this, event)) {
+    Accelerate(this);
+    return true;
+  }
+  return QAbstractButton::event(event);
 }
 
 }  // namespace skin

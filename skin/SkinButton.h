@@ -1,11 +1,16 @@
 #pragma once
 // SkinButton: the push-button family and the check box.
 //
-// TskCustomButton is a QPushButton (focus, mnemonics, Qt's default-button rules) that paints
-// everything itself: the state picture, the focus rectangle and the caption, off screen. The
-// derived buttons choose the pictures: TskButton the style's ButtonImage stretched by
-// DrawButtonGlyph (with an optional glyph), TskImageButton pictures of its own, TskArrowButton a
-// skin button with an arrow. TskCheckBox is a checkable QAbstractButton.
+// TskCustomButton is a QPushButton (focus, mnemonics) that paints everything itself: the state
+// picture, the focus rectangle and the caption, off screen. The derived buttons choose the
+// pictures: TskButton the style's ButtonImage stretched by DrawButtonGlyph (with an optional
+// glyph), TskImageButton pictures of its own, TskArrowButton a skin button with an arrow.
+// TskCheckBox is a checkable QAbstractButton.
+//
+// Keys, as in a desktop dialog: Enter clicks the focused button, else the button set Default
+// (never one that merely had the focus before); a caption's "&x" answers Alt+x anywhere in its
+// window, and x alone while the focus is on a control that takes no typing (a button, a check
+// box, a list), or on none.
 #include <QAbstractButton>
 #include <QPushButton>
 #include <functional>
@@ -112,6 +117,8 @@ class TskCustomButton : public QPushButton {
   void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void Clicked();
@@ -264,6 +271,7 @@ class TskCheckBox : public QAbstractButton, public TSkinnable {
   void StyleChanged(const TThemeSource& source) override;
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void AdjustSize();

@@ -25,7 +25,7 @@ namespace editor {
 enum class TMessageIcon { None, Information, Question, Warning, Error };
 enum class TMessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 // Closing a box without choosing (Escape, the close button) answers Cancel where the box has
-// Cancel, No where it has only Yes and No, and Ok for a box with one button.
+// Cancel and Ok for a box with one button; a Yes/No question cannot be closed without an answer.
 enum class TMessageAnswer { Ok, Cancel, Yes, No };
 
 // A file dialog: its title, its filter ("description|pattern", several pairs joined by "|",

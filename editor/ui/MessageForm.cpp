@@ -32,10 +32,12 @@ std::vector<TAnswerButton> AnswersOf(TMessageButtons buttons) {
   return {ok};
 }
 
-TMessageAnswer EscapeAnswer(TMessageButtons buttons) {
+// A question without Cancel has no escape answer: Escape must not throw away what its Yes would
+// keep.
+std::optional<TMessageAnswer> EscapeAnswer(TMessageButtons buttons) {
   switch (buttons) {
     case TMessageButtons::Ok: return TMessageAnswer::Ok;
-    case TMessageButtons::YesNo: return TMessageAnswer::No;
+    case TMessageButtons::YesNo: return std::nullopt;
     case TMessageButtons::OkCancel:
     case TMessageButtons::YesNoCancel: break;
   }
@@ -48,7 +50,7 @@ QString TMessageForm::DefaultCaption() { return QString::fromUtf8("提示信息"
 
 TMessageForm::TMessageForm(const QString& caption, const QString& text, TMessageIcon icon, TMessageButtons buttons,
                            QWidget* parent)
-    : QDialog(parent), answer_(EscapeAnswer(buttons)) {
+    : QDialog(parent), escape_(EscapeAnswer(buttons)), answer_(escape_.value_or(TMessageAnswer::No)) {
   setObjectName("MessageForm");
   setWindowTitle(caption.isEmpty() ? DefaultCaption() : caption);
   setFont(WindowFont());  // the text is measured below
@@ -88,7 +90,8 @@ TMessageForm::TMessageForm(const QString& caption, const QString& text, TMessage
   for (const TAnswerButton& a : AnswersOf(buttons)) {
     skin::TskButton* button = NewButton(QString::fromUtf8(a.Caption), this);
     button->setObjectName(a.Name);
-    // Enter gives the first answer, as long as no other button has the focus.
+    // Enter gives the first answer, as long as no other button has the focus; the letter of
+    // "是(&Y)" and "否(&N)" answers with or without Alt (the skin's buttons see to both).
     if (answers->count() == 1) button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this, answer = a.Answer] {
       answer_ = answer;
@@ -105,6 +108,12 @@ TMessageForm::TMessageForm(const QString& caption, const QString& text, TMessage
   for (int i = 0; i < titleButtons.Count(); ++i)
     if (titleButtons[i].ButtonType() == skin::skMin || titleButtons[i].ButtonType() == skin::skMax)
       titleButtons[i].Visible = false;
+}
+
+void TMessageForm::reject() {
+  if (!escape_) return;
+  answer_ = *escape_;
+  QDialog::reject();
 }
 
 }  // namespace editor::ui

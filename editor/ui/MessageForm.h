@@ -6,6 +6,7 @@
 // title is empty.
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 #include "editor/core/Dialogs.h"
 
@@ -24,13 +25,18 @@ class TMessageForm : public QDialog {
   TMessageForm(const QString& caption, const QString& text, TMessageIcon icon, TMessageButtons buttons,
                QWidget* parent = nullptr);
 
-  // The button chosen; the box's escape answer when it was closed without a choice (Escape, the
-  // close box): Cancel where it has Cancel, No where it has only Yes and No, else Ok.
+  // The button chosen. Escape and the close box answer Cancel where the box has Cancel, and Ok
+  // where Ok is its only button; a Yes/No question stays open until Yes or No is chosen. A box
+  // whose loop was ended without a choice (the program ends) answers No.
   TMessageAnswer Answer() const { return answer_; }
   QLabel* TextLabel() const { return text_; }
 
+  // Escape and the close box come here: closes with the escape answer, where the box has one.
+  void reject() override;
+
  private:
   QLabel* text_;
+  std::optional<TMessageAnswer> escape_;
   TMessageAnswer answer_;
 };
 

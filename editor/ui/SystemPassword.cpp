@@ -1,6 +1,7 @@
 #include "SystemPassword.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,7 +98,9 @@ TPassFormView::TPassFormView(TDialogs& dialogs, std::string passwordFile, platfo
   return_ = NewButton(this, "Button2", "返  回");
   column->addLayout(ButtonRow({ok_, return_}));
   controller_.reset(new TPassForm(*this, dialogs, std::move(passwordFile), std::move(settings)));
-  connect(edits_[0], &QLineEdit::returnPressed, this, [this] { controller_->OldPasswordEntered(); });
+  // Enter in the old-password edit checks it (eventFilter); anywhere else it gives "确  定".
+  edits_[0]->installEventFilter(this);
+  ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, [this] { controller_->Confirm(); });
   connect(return_, &QPushButton::clicked, this, [this] { controller_->Return(); });
   connect(this, &QDialog::finished, this, [this] { controller_->Closed(); });
@@ -112,6 +115,19 @@ bool TPassFormView::Execute(const TModalRun& run) {
   controller_->Show();
   RunModal(*this, run);
   return controller_->Stored();
+}
+
+bool TPassFormView::eventFilter(QObject* watched, QEvent* event) {
+  // The key goes no further: "确  定", which a right password has just enabled, waits for the
+  // new one to be typed.
+  if (watched == edits_[0] && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      controller_->OldPasswordEntered();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TPassFormView::StateChanged(const TPassFormState& s) {

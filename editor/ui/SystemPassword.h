@@ -69,6 +69,9 @@ class TPassFormView : public QDialog, private TPassView {
   QPushButton* OkButton() const { return ok_; }
   QPushButton* ReturnButton() const { return return_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void StateChanged(const TPassFormState& state) override;
   std::string OldPassword() const override;

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <map>
 #include <tuple>
 
 #include "SkinTestUtil.h"
@@ -265,6 +268,88 @@ TEST(GuiSkinButton, DialogKeysAndModalResult) {
   cancel.ModalResult = 7;
   cancel.click();
   EXPECT_EQ(dialog.result(), 7);
+}
+
+// Enter clicks the focused button, else the Default button and never one that merely had the
+// focus before; a caption's letter answers with Alt anywhere, alone only where it is no typing.
+TEST(GuiSkinButton, EnterAndTheCaptionsLetters) {
+  skintest::App();
+  QDialog dialog;
+  QLineEdit edit(&dialog);
+  QListWidget list(&dialog);
+  list.addItem("alpha");
+  TskButton add(&dialog), other(&dialog), named(&dialog), bold(&dialog), back(&dialog);
+  TskCheckBox check(&dialog);
+  add.SetCaption("&Add");
+  other.SetCaption("Other");
+  named.SetCaption("Named");
+  bold.SetCaption("&Bold");
+  back.SetCaption("&Back");
+  check.SetCaption("&Check");
+  int y = 0;
+  for (QWidget* w : std::initializer_list<QWidget*>{&edit, &list, &add, &other, &named, &bold, &back, &check})
+    w->setGeometry(0, y, 90, 20), y += 22;
+  std::map<const QAbstractButton*, int> clicks;
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{&add, &other, &named, &bold, &back, &check})
+    QObject::connect(b, &QAbstractButton::clicked, [&clicks, b] { ++clicks[b]; });
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  auto press = [&](QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    clicks.clear();
+    focus->setFocus();
+    QTest::keyClick(focus, key, modifiers);
+  };
+
+  press(&other, Qt::Key_Return);
+  EXPECT_EQ(clicks, (std::map<const QAbstractButton*, int>{{&other, 1}}));
+  press(&edit, Qt::Key_Return);  // Other had the focus; no button is Default
+  EXPECT_TRUE(clicks.empty());
+  named.SetDefault(true);
+  press(&edit, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(clicks, (std::map<const QAbstractButton*, int>{{&named, 1}}));
+  press(&other, Qt::Key_Return);
+  EXPECT_EQ(clicks, (std::map<const QAbstractButton*, int>{{&other, 1}}));
+
+  struct TCase {
+    QWidget* Focus;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const QAbstractButton* Clicked;  // null: none
+  } cases[] = {
+      {&other, Qt::Key_A, Qt::NoModifier, &add},     {&other, Qt::Key_A, Qt::ShiftModifier, &add},
+      {&list, Qt::Key_A, Qt::NoModifier, &add},      {&check, Qt::Key_A, Qt::NoModifier, &add},
+      {&edit, Qt::Key_A, Qt::NoModifier, nullptr},   {&edit, Qt::Key_A, Qt::AltModifier, &add},
+      {&list, Qt::Key_A, Qt::AltModifier, &add},     {&other, Qt::Key_A, Qt::ControlModifier, nullptr},
+      {&other, Qt::Key_Z, Qt::NoModifier, nullptr},  {&other, Qt::Key_C, Qt::NoModifier, &check},
+      {&edit, Qt::Key_C, Qt::AltModifier, &check},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Focus->metaObject()->className() + (" " + QKeySequence(c.Modifiers | c.Key).toString().toStdString()));
+    edit.clear();
+    const bool checked = check.isChecked();
+    press(c.Focus, c.Key, c.Modifiers);
+    const std::map<const QAbstractButton*, int> expected =
+        c.Clicked ? std::map<const QAbstractButton*, int>{{c.Clicked, 1}} : std::map<const QAbstractButton*, int>{};
+    EXPECT_EQ(clicks, expected);
+    // The check box is ticked and takes the focus; the edit keeps its letter.
+    EXPECT_EQ(check.isChecked(), c.Clicked == &check ? !checked : checked);
+    if (c.Clicked == &check) {
+      EXPECT_TRUE(check.hasFocus());
+    }
+    EXPECT_EQ(edit.text(), c.Focus == &edit && c.Modifiers == Qt::NoModifier ? "a" : "");
+  }
+
+  // Two captions with one letter: the focus goes from one to the other, nothing is clicked.
+  press(&list, Qt::Key_B);
+  EXPECT_TRUE(bold.hasFocus());
+  clicks.clear();
+  QTest::keyClick(&bold, Qt::Key_B);
+  EXPECT_TRUE(back.hasFocus());
+  EXPECT_TRUE(clicks.empty());
+  // A disabled button's letter does nothing.
+  add.setEnabled(false);
+  press(&other, Qt::Key_A);
+  EXPECT_TRUE(clicks.empty());
 }
 
 TEST(GuiSkinButton, ArrowTriangles) {

@@ -363,6 +363,46 @@ TEST(PasswordDialogs, TheSetDialogGreysWhatCannotBeTypedAndTakes32GbkBytes) {
   EXPECT_TRUE(set.NewEdit()->text().isEmpty());
 }
 
+// Enter gives "确  定", as the caption says, from the new-password edits and the check box; in
+// the old-password edit it checks the old password and goes no further, so it never stores the
+// empty new one that the same key has just made typeable.
+TEST(PasswordDialogs, EnterConfirmsAsTheCaptionSays) {
+  enum TWhere { NewEdit, ConfirmEdit, Check };
+  for (TWhere where : {NewEdit, ConfirmEdit, Check}) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::to_string(int(where)) + (existing ? " changing" : " first"));
+      test::TTempFolder dir;
+      test::TFakeDialogs dialogs;
+      if (existing) {
+        ASSERT_TRUE(WriteSystemPassword(dir.File("Service.sat"), "old"));
+      }
+      TPassFormView set(dialogs, dir.File("Service.sat"), platform::TSettingsFile(dir.File("Param.ini")));
+      set.Execute([&](QDialog&) {
+        set.show();
+        QApplication::setActiveWindow(&set);
+        if (existing) {
+          EXPECT_EQ(set.windowTitle(), U("口令设置(按回车键确认输入口令)"));
+          QTest::keyClicks(set.OldEdit(), "old");
+          QTest::keyClick(set.OldEdit(), Qt::Key_Return);
+          EXPECT_TRUE(set.isVisible());
+          EXPECT_TRUE(set.NewEdit()->hasFocus());
+        }
+        QTest::keyClicks(set.NewEdit(), "new");
+        QTest::keyClicks(set.ConfirmEdit(), "new");
+        QWidget* at = where == NewEdit ? static_cast<QWidget*>(set.NewEdit())
+                      : where == ConfirmEdit ? static_cast<QWidget*>(set.ConfirmEdit())
+                                             : static_cast<QWidget*>(set.CheckBox());
+        at->setFocus();
+        QTest::keyClick(at, Qt::Key_Return);
+        EXPECT_FALSE(set.isVisible());
+      });
+      EXPECT_TRUE(set.Controller().Stored());
+      EXPECT_EQ(ReadSystemPassword(dir.File("Service.sat")), "new");
+      EXPECT_TRUE(dialogs.Boxes.empty());
+    }
+  }
+}
+
 TEST(PasswordDialogs, AWrongStartupPasswordEndsTheProgramBeforeAnyWindowShows) {
   for (bool right : {false, true}) {
     TProgram program;
@@ -510,6 +550,48 @@ TEST(ProjectDialogs, TheProjectDialogMakesTheDefaultProject) {
   EXPECT_EQ(program.Dialogs.Boxes.back().Text, Utf8ToGbk("您确定要将当前编辑的内容设为系统的缺省值(y/n)?"));
   const std::string written = program.Dir.Read("Default.spj");
   EXPECT_NE(written.find("Object LEDScreen1:TLEDScreen"), std::string::npos) << written;
+}
+
+// A button's letter works alone while the focus is on a control that takes no typing (a button,
+// the screen list) and with Alt everywhere, the inspector's edit too, where a letter alone is
+// typed.
+TEST(ProjectDialogs, AButtonsLetterWorksAloneOnAButtonOrTheListAndWithAltAnywhere) {
+  test::TTempFolder dir;
+  test::TFakeDialogs dialogs;
+  TProjectFormView project(dialogs, dir.Path());
+  bool played = false;
+  project.Execute([&](QDialog&) {
+    played = true;
+    project.show();
+    QApplication::setActiveWindow(&project);
+    QTreeWidget* list = project.List();
+    const int screens = list->topLevelItemCount();
+    auto press = [](QWidget* at, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      at->setFocus();
+      ASSERT_TRUE(at->hasFocus());
+      QTest::keyClick(at, key, modifiers);
+    };
+    press(project.ButtonNamed("ImportButton"), Qt::Key_A);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 1);
+    press(list, Qt::Key_A);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 2);
+    // A screen in the inspector, a row of it in the edit.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+    QTest::mouseClick(project.InspectorView()->viewport(), Qt::LeftButton, {}, QPoint(30, 9));
+    TPropEdit* edit = project.InspectorView()->Edit();
+    ASSERT_TRUE(edit->isVisible());
+    edit->setFocus();
+    edit->selectAll();
+    press(edit, Qt::Key_A);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 2);
+    EXPECT_EQ(edit->text(), "a");
+    press(edit, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(list->topLevelItemCount(), screens + 3);
+    EXPECT_TRUE(dialogs.FileRequests.empty());  // "导入设置[&I]" had the focus, not the key
+    press(list, Qt::Key_X);
+    EXPECT_FALSE(project.isVisible());
+  });
+  EXPECT_TRUE(played);
 }
 
 // ---- Date-time and campaign dialogs -----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QMenu>
@@ -402,6 +403,53 @@ TEST(MainWindow, CloseRequestKeepsTheWindowOnCancelAndASignalClosesAnsweringNo) 
   EXPECT_FALSE(program.Window().isVisible());
   EXPECT_EQ(program.Dialogs.Boxes.size(), 1u);
   EXPECT_EQ(program.Settings().ReadString("Auto Save", "Files", ""), program.Dir.File("a.fmt"));
+}
+
+// The question before New and Open has Yes and No only: Escape and a close request leave it
+// open, with the project and its edit as they were, until the user picks one. Yes then keeps the
+// edit in the project's file.
+TEST(MainWindow, TheSaveQuestionBeforeNewOrOpenWaitsThroughEscapeAndClose) {
+  // The program's own message boxes, the rest scripted.
+  struct TQtBoxes : test::TFakeDialogs {
+    TQtDialogs Qt;
+    TMessageAnswer MessageBox(std::string_view text, std::string_view caption, TMessageIcon icon,
+                              TMessageButtons buttons) override {
+      return Qt.MessageBox(text, caption, icon, buttons);
+    }
+  };
+  for (auto [command, key] : {std::pair{TCommand::New, Qt::Key_N}, std::pair{TCommand::Open, Qt::Key_O}}) {
+    SCOPED_TRACE(CommandInfo(command).Name);
+    TProgram program;
+    TQtBoxes boxes;
+    ASSERT_TRUE(program.Start({}, {}, [&](TStartupOptions& options) { options.Dialogs = &boxes; }));
+    TDesignFormView& window = program.Window();
+    program.Form().SetCurrentFile(program.Dir.File("a.fmt"));
+    window.Action(TCommand::InsertText)->trigger();
+    model::TLeaf* page = program.Form().CurrentLeaf();
+    ASSERT_EQ(page->ControlCount(), 1);
+    ASSERT_TRUE(program.Form().Modified());
+    int runs = 0;
+    boxes.Qt.RunModal = [&](QDialog& box) {
+      ++runs;
+      box.show();
+      QApplication::setActiveWindow(&box);
+      auto focus = [&box] { return QApplication::focusWidget() ? QApplication::focusWidget() : &box; };
+      EXPECT_EQ(box.findChild<QLabel*>("Text")->text(), QString::fromUtf8("您已修改过正在编辑的内容，是否保存修改?"));
+      QTest::keyClick(focus(), Qt::Key_Escape);
+      EXPECT_TRUE(box.isVisible());
+      EXPECT_FALSE(box.close());
+      EXPECT_TRUE(box.isVisible());
+      EXPECT_EQ(program.Form().CurrentLeaf(), page);
+      EXPECT_EQ(page->ControlCount(), 1);
+      EXPECT_TRUE(program.Form().Modified());
+      QTest::keyClick(focus(), Qt::Key_Y);
+      EXPECT_FALSE(box.isVisible());
+    };
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, key, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(program.Dir.Read("a.fmt").find(":TText"), std::string::npos);
+  }
 }
 
 TEST(MainWindow, TheEditPanelIsCentredOnlyWhileItFits) {

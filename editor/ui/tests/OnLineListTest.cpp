@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,26 @@ TEST(OnLineForm, ListsReportedCardsInTheShownDialog) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 40; }, 5000));
   EXPECT_EQ(program.Cell(39, 0), "c39");
   form.close();
+}
+
+// "退出[&X]": X alone closes the list while the focus is on the grid or a button (they take no
+// typing), and Alt+X does too.
+TEST(OnLineForm, ItsLetterClosesItAloneOrWithAlt) {
+  TProgram program;
+  ASSERT_TRUE(program.Start());
+  TOnLineForm& form = program.Form();
+  for (QWidget* at : {static_cast<QWidget*>(form.Grid()), static_cast<QWidget*>(form.ImportButton())}) {
+    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::AltModifier}) {
+      SCOPED_TRACE(at->metaObject()->className() + std::string(modifiers ? " Alt" : ""));
+      form.show();
+      QApplication::setActiveWindow(&form);
+      form.ImportButton()->setEnabled(true);  // as with a row selected
+      at->setFocus();
+      ASSERT_TRUE(at->hasFocus());
+      QTest::keyClick(at, Qt::Key_X, modifiers);
+      EXPECT_FALSE(form.isVisible());
+    }
+  }
 }
 
 TEST(OnLineForm, ImportFollowsTheNameRule) {

@@ -306,6 +306,72 @@ TEST(ParamSetForm, IpFieldsKeepWhatIsTypedAndRefuseWhatIsNoAddress) {
   EXPECT_TRUE(rig.Sim.Frames().empty());
 }
 
+// Enter in a field ends the edit or does nothing: it never clicks "建立通讯", which had the focus
+// last and would read the card again over what was typed, nor any other button the dialog does
+// not name as its default. Played by keyboard against the simulated card: nothing reaches it.
+TEST(ParamSetForm, EnterInAFieldSendsNothingAndKeepsWhatWasTyped) {
+  TDialogRig rig;
+  rig.Form->show();
+  QApplication::setActiveWindow(rig.Form.get());
+  rig.Find<QComboBox>("CommType")->setCurrentIndex(1);
+  rig.Find<TSpinEdit>("Card_Address")->setValue(kCard);
+  rig.Find<QLineEdit>("Card_IP_Address")->setText("127.0.0.1");
+  QPushButton* link = rig.Button("LinkButton");
+  link->setFocus();
+  QTest::keyClick(link, Qt::Key_Space);
+  ASSERT_TRUE(PumpFor([&] { return rig.Button("QueryButton")->isEnabled(); }));
+  QApplication::setActiveWindow(rig.Form.get());  // back from the progress window
+  // The report flag lets its fields take the focus too.
+  rig.Find<QAbstractButton>("Report_Self_Address")->click();
+  const size_t sent = rig.Sim.Frames().size();
+  const int device = rig.Form->Controller().DeviceIndex();
+  const TColourPanel* operation = rig.Form->findChild<TColourPanel*>("StatusPanel1");
+  const QString operationText = operation->Text();
+
+  auto* width = rig.Find<TSpinEdit>("LED_Width");
+  width->setFocus();
+  width->selectAll();
+  QTest::keyClicks(width, "96");
+  auto* pages = rig.Find<skin::TskPageControl>("PageControl1");
+  int fields = 0;
+  for (QWidget* field : rig.Form->findChildren<QWidget*>()) {
+    const bool typed = qobject_cast<QLineEdit*>(field) != nullptr;
+    if (field->window() != rig.Form.get()) continue;  // the brightness and progress windows
+    if (!typed && !qobject_cast<QComboBox*>(field) &&
+        !(qobject_cast<QAbstractButton*>(field) && !qobject_cast<QPushButton*>(field)))
+      continue;
+    for (int i = 0; i < pages->PageCount(); ++i)
+      if (pages->Page(i)->isAncestorOf(field)) pages->TabChanged(i);
+    if (!field->isEnabled() || field->focusPolicy() == Qt::NoFocus) continue;
+    SCOPED_TRACE(field->objectName().toStdString());
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    const QString before = typed ? static_cast<QLineEdit*>(field)->text() : QString();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(rig.Form->isVisible());
+    EXPECT_EQ(rig.Form->Controller().DeviceIndex(), device);
+    EXPECT_EQ(operation->Text(), operationText);  // no operation began
+    if (typed) {
+      EXPECT_EQ(static_cast<QLineEdit*>(field)->text(), before);
+    }
+    ++fields;
+  }
+  EXPECT_GE(fields, 30);
+
+  // A query now reaches the card after anything sent before it: it is all the card got since.
+  rig.Button("QueryButton")->click();
+  ASSERT_TRUE(PumpFor([&] { return rig.Form->StatusForm().MessagePanel()->text() == U("显示屏状态正常！"); }));
+  const std::vector<cardsim::TFrameRecord> frames = rig.Sim.Frames();
+  size_t queries = 0;
+  for (size_t i = sent; i < frames.size(); ++i)
+    if (frames[i].Direction == cardsim::fdIn) {
+      EXPECT_EQ(frames[i].Kind, 4) << i;
+      ++queries;
+    }
+  EXPECT_GE(queries, 1u);
+  EXPECT_EQ(width->value(), 96);
+}
+
 TEST(ParamSetForm, ASessionWithTheCard) {
   TDialogRig rig;
   rig.Sim.UpdateCard(kCard, [](cardsim::TCardState& c) {

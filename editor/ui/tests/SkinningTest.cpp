@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <set>
 
 #include <QAbstractItemView>
@@ -598,7 +599,7 @@ TEST(SkinnedWindows, MessageBoxesHaveTheirTitleAndADialogFrame) {
       {"", TMessageButtons::YesNoCancel, Qt::Key_Return, TMessageAnswer::Yes, "提示信息"},
       {"", TMessageButtons::YesNoCancel, Qt::Key_Escape, TMessageAnswer::Cancel, "提示信息"},
       {"提示", TMessageButtons::Ok, Qt::Key_Escape, TMessageAnswer::Ok, "提示"},
-      {"错误信息", TMessageButtons::YesNo, Qt::Key_Escape, TMessageAnswer::No, "错误信息"},
+      {"错误信息", TMessageButtons::YesNo, Qt::Key_N, TMessageAnswer::No, "错误信息"},
       {"提示信息", TMessageButtons::OkCancel, Qt::Key_Return, TMessageAnswer::Ok, "提示信息"},
   };
   auto check = [](QDialog& box, const char* title) {
@@ -646,6 +647,72 @@ TEST(SkinnedWindows, MessageBoxesHaveTheirTitleAndADialogFrame) {
   EXPECT_EQ(dialogs.MessageBox(platform::Utf8ToGbk("无法保存文件 \"a.fmt\"\r\n磁盘已满"), MessageCaption(),
                                TMessageIcon::Warning, TMessageButtons::YesNoCancel),
             TMessageAnswer::Cancel);
+}
+
+// A box by keyboard and by its close box, for each set of buttons: a button's letter answers
+// with or without Alt, Enter gives the first answer, Escape and the close box the box's escape
+// answer where it has one. A Yes/No question has none: it stays until Yes or No is chosen, so
+// no key throws away what its Yes would keep.
+TEST(SkinnedWindows, MessageBoxesAnswerByLetterEnterEscapeOrCloseBox) {
+  using enum TMessageAnswer;
+  constexpr Qt::Key CloseBox = Qt::Key_unknown;  // a click on the title bar's close button
+  constexpr Qt::KeyboardModifiers Alt = Qt::AltModifier, Plain = Qt::NoModifier;
+  struct TCase {
+    TMessageButtons Buttons;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    std::optional<TMessageAnswer> Answer;  // none: the box stays open
+  } cases[] = {
+      {TMessageButtons::Ok, Qt::Key_Return, Plain, Ok},
+      {TMessageButtons::Ok, Qt::Key_Escape, Plain, Ok},
+      {TMessageButtons::Ok, CloseBox, Plain, Ok},
+      {TMessageButtons::Ok, Qt::Key_Y, Plain, std::nullopt},
+      {TMessageButtons::YesNo, Qt::Key_Y, Plain, Yes},
+      {TMessageButtons::YesNo, Qt::Key_Y, Alt, Yes},
+      {TMessageButtons::YesNo, Qt::Key_N, Plain, No},
+      {TMessageButtons::YesNo, Qt::Key_N, Alt, No},
+      {TMessageButtons::YesNo, Qt::Key_N, Qt::ShiftModifier, No},
+      {TMessageButtons::YesNo, Qt::Key_Return, Plain, Yes},
+      {TMessageButtons::YesNo, Qt::Key_Escape, Plain, std::nullopt},
+      {TMessageButtons::YesNo, CloseBox, Plain, std::nullopt},
+      {TMessageButtons::YesNoCancel, Qt::Key_Y, Plain, Yes},
+      {TMessageButtons::YesNoCancel, Qt::Key_Y, Alt, Yes},
+      {TMessageButtons::YesNoCancel, Qt::Key_N, Plain, No},
+      {TMessageButtons::YesNoCancel, Qt::Key_N, Alt, No},
+      {TMessageButtons::YesNoCancel, Qt::Key_Return, Plain, Yes},
+      {TMessageButtons::YesNoCancel, Qt::Key_Escape, Plain, Cancel},
+      {TMessageButtons::YesNoCancel, CloseBox, Plain, Cancel},
+      {TMessageButtons::OkCancel, Qt::Key_Return, Plain, Ok},
+      {TMessageButtons::OkCancel, Qt::Key_Escape, Plain, Cancel},
+      {TMessageButtons::OkCancel, CloseBox, Plain, Cancel},
+  };
+  TQtDialogs dialogs;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.Buttons)) + " " +
+                 (c.Key == CloseBox ? "close box" : QKeySequence(c.Modifiers | c.Key).toString().toStdString()));
+    bool open = false;
+    dialogs.RunModal = [&](QDialog& box) {
+      box.show();
+      QApplication::setActiveWindow(&box);
+      if (c.Key == CloseBox) {
+        skin::TskTitleBar* bar = box.findChild<skin::TskForm*>()->TitleBar();
+        const skin::TskTitleBar::TLayout layout = bar->Layout();
+        for (int i = 0; i < bar->Buttons().Count(); ++i)
+          if (bar->Buttons()[i].ButtonType() == skin::skClose)
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, layout.Buttons[size_t(i)].center());
+      } else {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, c.Key, c.Modifiers);
+      }
+      open = box.isVisible();
+      box.hide();
+    };
+    const TMessageAnswer answer =
+        dialogs.MessageBox(platform::Utf8ToGbk("您已修改过正在编辑的内容，是否保存修改?"), "", TMessageIcon::Question, c.Buttons);
+    EXPECT_EQ(open, !c.Answer);
+    if (c.Answer) {
+      EXPECT_EQ(answer, *c.Answer);
+    }
+  }
 }
 
 }  // namespace
