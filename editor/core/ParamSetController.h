@@ -176,7 +176,8 @@ class TParamSetController {
     std::string Ip;
   };
   TTarget Target() const;
-  void StartOperation(std::string_view operation);  // panel 1
+  // Panel 1 := the operation; panel 2, the outcome of the one before, is cleared.
+  void StartOperation(std::string_view operation);
   void SetMessage(std::string_view text);
   void SetMessage(std::string_view text, uint32_t colour);
   void SetOutcome(std::string_view text);
@@ -192,6 +193,8 @@ class TParamSetController {
 
   bool Ask(const std::string& text);
   void Tell(const std::string& text);
+  // The operation started ends here: `text` is its outcome (an error) and is told in a box.
+  void Refuse(const std::string& text);
 
   TParamSetView& view_;
   TDialogs& dialogs_;
