@@ -311,6 +311,8 @@ void TParamSetController::AdjustBrightness() {
 }
 
 void TParamSetController::BrightnessAdjust(int value) {
+  // The level sent stays in the dialog until the card tells its own.
+  state_.BrightnessValue = std::clamp(value, 0, 7);
   StartOperation(G("调节显示屏亮度"));
   const TTarget t = Target();
   manager_.SetBrightness(device_, t.Address, uint32_t(std::max(value, 0)), options_.CardPort, t.Ip);
@@ -501,13 +503,18 @@ void TParamSetController::Reply(const cardlink::TNotifyRecord& r) {
     case cardlink::ckReadBrightness:
       both(G("显示屏当前亮度为：") + Decimal(r.Number));
       state_.BrightnessValue = r.Number;
+      cardBrightness_ = r.Number;
       break;
     case cardlink::ckSetBrightness:
       if (r.Status == cardlink::kStatusAutomaticMode) {
         SetMessage(G("处于自动亮度调节模式，不能手动调节亮度!"));
         SetOutcome(G("处于自动亮度调节模式，不能手动调节亮度"));
+        // Refused: the card keeps the level it had.
+        if (cardBrightness_) state_.BrightnessValue = *cardBrightness_;
       } else {
         both(G("显示屏亮度已校正，当前亮度为：") + Decimal(r.Number));
+        state_.BrightnessValue = r.Number;
+        cardBrightness_ = r.Number;
       }
       break;
     default:

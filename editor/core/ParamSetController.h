@@ -212,6 +212,7 @@ class TParamSetController {
   int device_ = -1;
   uint32_t search_ = 0;  // bit 31: the serial speed search runs; bits 0-30: its attempt
   int retries_ = 0;      // parameter reads repeated after a time-out, 0..8
+  std::optional<int> cardBrightness_;  // the card's level, as it last told it
   // What the IP fields showed last that was an address: the link's card IP and the parameters'
   // four (in the order of ParamIpsEdited).
   std::string cardIp_ = TCardLinkSettings{}.CardIPAddress;
