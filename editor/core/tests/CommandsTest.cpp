@@ -13,6 +13,8 @@
 #include "editor/core/PropertyDescription.h"
 #include "editor/core/StatusTexts.h"
 #include "editor/core/tests/CommandFakes.h"
+#include "imaging/RasterFormats.h"
+#include "imaging/tests/TestSupport.h"
 #include "model/ComponentManager.h"
 #include "model/DFMStream.h"
 #include "model/LoadMode.h"
@@ -885,9 +887,12 @@ TEST_F(EditCommands, InsertAsksForItsFileFirst) {
 
 
 // A picture or a movie whose file does not read (text named as a picture or a movie, a file
-// that is gone) is not made, and the picture's message says why; nothing else changes. A GIF is
-// a movie: it is made, plays and is sent.
+// that is gone, a picture its reader refuses) is not made, and the picture's message says why:
+// for a picture, the reader's reason on a line of its own, or that the file is not there;
+// nothing else changes. A GIF is a movie: it is made, plays and is sent.
 TEST_F(EditCommands, APictureOrMovieWhoseFileDoesNotReadIsNotMade) {
+  const imagingtest::TRegistryGuard formats;
+  imaging::RegisterRasterFormats();
   std::vector<std::string> shown;
   model::TMessageBoxHookScope boxes(
       [&](std::string_view text, std::string_view, model::TMessageBoxIcon) { shown.emplace_back(text); });
@@ -897,20 +902,29 @@ TEST_F(EditCommands, APictureOrMovieWhoseFileDoesNotReadIsNotMade) {
   platform::TObject* before = rig.Inspector().Root();
   const std::vector<std::string> tree = rig.View.Lines();
   rig.Form->SetModified(false);
+  // ImageMagick made the pictures (make_picture_fixtures.sh); the reasons are the readers'.
+  const std::string pictures = std::string(CORVANE_FIXTURES) + "/../../../../model/objects/tests/fixtures/";
+  const std::string bad = model::BadPictureMessage();
+  const std::string compression = "Cannot load image. The compression scheme is not supported for TIF/TIFF files.";
   const struct {
     TCommand Command;
-    std::string File;
+    std::string File, Text;
   } cases[] = {
-      {TCommand::InsertPhoto, rig.Dir.File("note.png")},
-      {TCommand::InsertMovie, rig.Dir.File("note.avi")},
-      {TCommand::InsertMovie, rig.Dir.File("gone.avi")},
+      {TCommand::InsertPhoto, rig.Dir.File("note.png"), bad + "\nCannot load image. Invalid or unexpected PNG image format."},
+      {TCommand::InsertPhoto, pictures + "photo_lzw.tif", bad + "\n" + compression},
+      {TCommand::InsertPhoto, pictures + "photo_jpeg.tif", bad + "\n" + compression},
+      {TCommand::InsertPhoto, pictures + "photo.wmf",
+       bad + "\nCannot load image. Metafile drawing is not supported for WMF/EMF files."},
+      {TCommand::InsertPhoto, rig.Dir.File("gone.png"), Utf8ToGbk("图片文件不存在：") + rig.Dir.File("gone.png")},
+      {TCommand::InsertMovie, rig.Dir.File("note.avi"), bad},
+      {TCommand::InsertMovie, rig.Dir.File("gone.avi"), bad},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     shown.clear();
     rig.Dialogs.Files.push_back(c.File);
     EXPECT_FALSE(rig.Commands->Insert(CommandInfo(c.Command)));
-    EXPECT_EQ(shown, std::vector<std::string>{model::BadPictureMessage()});
+    EXPECT_EQ(shown, std::vector<std::string>{c.Text});
     EXPECT_EQ(rig.Page().ComponentCount(), 1);
     EXPECT_EQ(rig.View.Lines(), tree);
     EXPECT_EQ(rig.Inspector().Root(), before);
