@@ -4,7 +4,12 @@
 #include "editor/core/Commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -321,6 +326,49 @@ TEST_F(FileCommands, SaveClearsModifiedOnlyWhenItWrote) {
   EXPECT_TRUE(rig.Commands->Save());
   EXPECT_FALSE(rig.Form->Modified());
   EXPECT_TRUE(rig.Dir.Exists("x.fmt"));
+}
+
+// A save that could not write names the file and then, on a line of its own, the system's
+// reason, the words of strerror.
+void ExpectSaveRefused(TCommandsRig& rig, const std::string& file, int error, bool saveAs) {
+  SCOPED_TRACE(file);
+  rig.Dialogs.Boxes.clear();
+  if (saveAs) {
+    rig.Dialogs.Files.push_back(file);
+    EXPECT_FALSE(rig.Commands->SaveAs());
+  } else {
+    rig.Form->SetCurrentFile(file);
+    EXPECT_FALSE(rig.Commands->Save());
+  }
+  ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
+  const std::string text = rig.Dialogs.Boxes[0].Text;
+  const std::string head = Utf8ToGbk("文件保存失败，内容没有写入：") + file + "\r\n";
+  const std::string reason = std::strerror(error);
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  ASSERT_GE(text.size(), head.size() + reason.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;
+  EXPECT_EQ(text.find("\r\n", head.size()), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(FileCommands, AFailedSaveSaysWhy) {
+  rig.Dir.Write("afile", "in place of a folder");
+  ExpectSaveRefused(rig, rig.Dir.File("nofolder/x.fmt"), ENOENT, false);
+  ExpectSaveRefused(rig, rig.Dir.File("nofolder/x.fmt"), ENOENT, true);
+  ExpectSaveRefused(rig, rig.Dir.File("afile/x.fmt"), ENOTDIR, true);
+}
+
+TEST_F(FileCommands, ASaveIntoAFolderWithoutWritePermissionSaysWhy) {
+  const std::string locked = rig.Dir.File("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  // Writable again at the end, so that the test's folder can go.
+  struct TUnlock {
+    std::string Path;
+    ~TUnlock() { ::chmod(Path.c_str(), 0755); }
+  } unlock{locked};
+  if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder takes files all the same (root)";
+  ExpectSaveRefused(rig, locked + "/x.fmt", EACCES, false);
+  ExpectSaveRefused(rig, locked + "/x.fmt", EACCES, true);
 }
 
 // A Save as that could not write changes nothing: the caption, the file Save writes and the
