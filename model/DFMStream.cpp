@@ -78,22 +78,29 @@ bool WriteAll(int fd, const uint8_t* p, size_t size) {
 
 }  // namespace
 
-bool TDFMStream::SaveToFile(const std::string& fileName) const {
+bool TDFMStream::SaveToFile(const std::string& fileName, std::string* error) const {
+  auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + " " + fileName + ": " + std::strerror(errno);
+    return false;
+  };
   struct stat st;
   if (::stat(fileName.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
       // A device or pipe is written in place; replacing it by rename would remove it. The open
       // does not wait for a reader of a pipe; the writes then block as usual.
       int fd = ::open(fileName.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) return false;
+      if (fd < 0) return fail("cannot open");
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      bool ok = WriteAll(fd, block_, size_t(size_));
-      return ::close(fd) == 0 && ok;
+      const bool ok = WriteAll(fd, block_, size_t(size_));
+      const int err = errno;
+      if (::close(fd) == 0 && ok) return true;
+      if (!ok) errno = err;
+      return fail("cannot write");
     }
-    if (::access(fileName.c_str(), W_OK) != 0) return false;  // a read-only file stays
+    if (::access(fileName.c_str(), W_OK) != 0) return fail("cannot write");  // a read-only file stays
   }
   // The atomic save replaces the file a symbolic link leads to, never the link itself.
-  return platform::SaveFileAtomic(fileName, block_, size_t(size_));
+  return platform::SaveFileAtomic(fileName, block_, size_t(size_), error);
 }
 
 }  // namespace model

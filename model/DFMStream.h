@@ -29,8 +29,9 @@ class TDFMStream {
   // the position or count is negative or nothing is left.
   int32_t Read(void* buffer, int32_t count);
   // Writes the first Size() bytes to `fileName`, replacing it. False, with the old file left
-  // as it was, when it cannot be created or written completely.
-  bool SaveToFile(const std::string& fileName) const;
+  // as it was, when it cannot be created or written completely; `error` (when given) then holds
+  // the system's reason.
+  bool SaveToFile(const std::string& fileName, std::string* error = nullptr) const;
 
   int32_t Position() const { return position_; }
   void SetPosition(int32_t position) { position_ = position; }

@@ -434,7 +434,8 @@ void TConstructer::DeleteScreen(int screen) { delete GetScreen(screen); }
 
 void TConstructer::DeleteLeaf(int screen, int page) { delete GetLeaf(screen, page); }
 
-bool SaveScreens(platform::TComponent& owner, const std::string& osPath, const TComponentManager& registry) {
+bool SaveScreens(platform::TComponent& owner, const std::string& osPath, const TComponentManager& registry,
+                 std::string* error) {
   const auto screens = platform::OwnedOfClass<TLEDScreen>(owner);
   if (screens.empty()) return false;
   // The writer reads Cards like any property; made during the write, a container would get
@@ -442,11 +443,11 @@ bool SaveScreens(platform::TComponent& owner, const std::string& osPath, const T
   for (TLEDScreen* screen : screens) screen->Cards();
   TDFMStream text;
   if (!SaveObjectText(owner, text, registry, false)) return false;
-  return text.SaveToFile(osPath);
+  return text.SaveToFile(osPath, error);
 }
 
-bool TConstructer::SaveToFile(const std::string& fileName, const TComponentManager& registry) {
-  return SaveScreens(*this, platform::OsPathFromGbk(fileName), registry);
+bool TConstructer::SaveToFile(const std::string& fileName, const TComponentManager& registry, std::string* error) {
+  return SaveScreens(*this, platform::OsPathFromGbk(fileName), registry, error);
 }
 
 bool TConstructer::LoadFromFile(const std::string& fileName, const TComponentManager& registry) {

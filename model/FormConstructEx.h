@@ -323,9 +323,10 @@ class TConstructer : public platform::TWinControl {
 
   // Writes the screens (with what they own, registered classes only) as plain object text to
   // `fileName`, a GBK path (SaveScreens). False when there is no screen, the text cannot be
-  // built or the file written; the previous file then stays whole.
+  // built or the file written; the previous file then stays whole, and `error` (when given)
+  // holds the system's reason a write failed for (OS bytes).
   bool SaveToFile(const std::string& fileName,
-                  const TComponentManager& registry = ComponentManager());
+                  const TComponentManager& registry = ComponentManager(), std::string* error = nullptr);
   // Replaces the tree with the object text of `fileName` (a GBK path), read in
   // LoadModeReading; the mode is LoadModeNormal afterwards. False, with the tree untouched,
   // when the file cannot be read (missing, or not a regular file). False with a default
@@ -440,8 +441,9 @@ class TConstructer : public platform::TWinControl {
 // object text to `osPath`. Every screen's Cards is read first, so a container made on demand is
 // in the file and the next save gives the same bytes. False, writing nothing, when `owner` owns
 // no screen: such a text is no project file and would not open again. False too when the text
-// cannot be built or the file written; the previous file then stays whole.
+// cannot be built or the file written; the previous file then stays whole, and `error` (when
+// given) holds the system's reason a write failed for.
 bool SaveScreens(platform::TComponent& owner, const std::string& osPath,
-                 const TComponentManager& registry = ComponentManager());
+                 const TComponentManager& registry = ComponentManager(), std::string* error = nullptr);
 
 }  // namespace model

@@ -24,93 +24,13 @@ TFontDescription NoticeFont() {
   return f;
 }
 
-bool IsBlank(char32_t c) { return c == ' ' || c == 0x3000; }
-// Chinese (and other East Asian) characters: a line may break before or after each one.
-bool IsWide(char32_t c) { return c >= 0x2E80 && c != 0xFEFF; }
-
-// Marks that close a phrase: a line may well end after one, and never starts with one.
-bool ClosesPhrase(char32_t c) {
-  switch (c) {
-    case U'，': case U'。': case U'、': case U'；': case U'：': case U'！': case U'？': case U'）':
-    case U'》': case U'」': case U'』': case U'”': case U'’': case ',': case '.': case ';':
-    case ':': case '!': case '?': case ')':
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Whether a line may end before character `at` (one after `start`), by the drawing layer's
-// rules: after a blank, before or after a Chinese character.
-bool MayBreakBefore(std::span<const TLaidChar> chars, size_t start, size_t at) {
-  if (at <= start || at >= chars.size() || IsBlank(chars[at].Char.Code)) return false;
-  const char32_t before = chars[at - 1].Char.Code, c = chars[at].Char.Code;
-  return IsBlank(before) || IsWide(before) || IsWide(c);
-}
-
-// Width of characters [first, last), blanks at its end left out.
-int LineWidth(std::span<const TLaidChar> chars, size_t first, size_t last) {
-  while (last > first && IsBlank(chars[last - 1].Char.Code)) --last;
-  int width = 0;
-  for (size_t i = first; i < last; ++i) width += chars[i].Advance;
-  return width;
-}
-
-// Where the line that starts at `start` ends in the paragraph [start, end of paragraph), given
-// the place `end` where the text stops fitting. Chinese text breaks between any two characters,
-// which may leave one character alone on the paragraph's last line or start a line with a
-// comma; instead the last phrase goes down with that character (when it fits and the line
-// keeps half the box), else the character before it, and a closing mark takes the character
-// before it along.
-size_t MendBreak(std::span<const TLaidChar> chars, size_t start, size_t end, size_t paragraphEnd, int width) {
-  size_t inkAfter = 0;
-  for (size_t i = end; i < paragraphEnd; ++i) inkAfter += !IsBlank(chars[i].Char.Code);
-  if (inkAfter == 1) {
-    for (size_t q = end - 1; q > start; --q)
-      if (ClosesPhrase(chars[q - 1].Char.Code) && MayBreakBefore(chars, start, q) &&
-          LineWidth(chars, q, paragraphEnd) <= width && 2 * LineWidth(chars, start, q) >= width)
-        return q;
-    for (size_t q = end - 1; q > start; --q)
-      if (MayBreakBefore(chars, start, q)) return q;
-    return end;
-  }
-  if (ClosesPhrase(chars[end].Char.Code))
-    for (size_t q = end - 1; q > start; --q)
-      if (MayBreakBefore(chars, start, q)) return q;
-  return end;
-}
-
-// The notice's lines over the laid-out text for a box `width` pixels wide: the drawing layer's
-// word-break lines, mended by MendBreak where a line ended by breaking.
-std::vector<TLaidLine> NoticeLines(std::span<TLaidChar> chars, int width) {
-  const std::vector<TLaidLine> plain = BreakLines(chars, width, DT_WORDBREAK);
-  std::vector<TLaidLine> lines;
-  for (size_t i = 0; i < plain.size();) {
-    // A paragraph: lines that follow each other without a line end between them.
-    size_t j = i + 1;
-    while (j < plain.size() && plain[j].First == plain[j - 1].Last) ++j;
-    const size_t paragraphEnd = plain[j - 1].Last;
-    size_t start = plain[i].First;
-    if (start == paragraphEnd) lines.push_back({start, start, 0});  // an empty line
-    while (start < paragraphEnd) {
-      const auto rest = chars.subspan(start, paragraphEnd - start);
-      size_t end = start + BreakLines(rest, width, DT_WORDBREAK).front().Last;
-      if (end < paragraphEnd) end = MendBreak(chars, start, end, paragraphEnd, width);
-      lines.push_back({start, end, LineWidth(chars, start, end)});
-      start = end;
-    }
-    i = j;
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::vector<std::string> NoticeTextLines(const TFontDescription& font, std::string_view gbk, int width) {
   const std::shared_ptr<TRealizedFont> realized = RealizeFont(font);
   TTextLayout layout = LayoutText(*realized, gbk, width, DT_WORDBREAK | DT_NOPREFIX);
   std::vector<std::string> lines;
-  for (const TLaidLine& line : NoticeLines(layout.Chars, width)) lines.push_back(LineText(gbk, layout.Chars, line));
+  for (const TLaidLine& line : BreakPhraseLines(layout.Chars, width)) lines.push_back(LineText(gbk, layout.Chars, line));
   return lines;
 }
 
@@ -140,7 +60,7 @@ TBitmap TfrmPopupForm::PaintBitmap() const {
   TTextLayout layout = LayoutText(*font, Text, kTextRect.Width(), DT_WORDBREAK | DT_NOPREFIX);
   c.SetClipRect(kTextRect);
   int y = kTextRect.Top;
-  for (const TLaidLine& line : NoticeLines(layout.Chars, kTextRect.Width())) {
+  for (const TLaidLine& line : BreakPhraseLines(layout.Chars, kTextRect.Width())) {
     c.DrawChars(*font, TextFont, std::span(layout.Chars).subspan(line.First, line.Last - line.First), kTextRect.Left,
                 y + font->Metrics().Ascent);
     y += layout.LineHeight;

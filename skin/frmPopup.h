@@ -16,11 +16,8 @@
 
 namespace skin {
 
-// The lines (GBK) the notice shows `gbk` in, in `font` for a box `width` pixels wide. They
-// break at line ends and where the text stops fitting, between Chinese characters or after a
-// blank, as word-wrapped text does anywhere, but never leave one character alone on a
-// paragraph's last line (the phrase before it goes down with it where the line keeps half the
-// box, else the character before it) nor start a line with a closing mark such as "，".
+// The lines (GBK) the notice shows `gbk` in, in `font` for a box `width` pixels wide: broken at
+// line ends and between phrases as every message is (platform::BreakPhraseLines).
 std::vector<std::string> NoticeTextLines(const platform::TFontDescription& font, std::string_view gbk, int width);
 
 class TfrmPopupForm : public QWidget {

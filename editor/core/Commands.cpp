@@ -328,9 +328,12 @@ bool TCommands::ConfirmSave() {
 
 bool TCommands::WriteProject(const std::string& gbkPath) {
   model::TConstructer* root = Root();
-  if (root && root->SaveToFile(gbkPath)) return true;
-  dialogs_.MessageBox(Utf8ToGbk("文件保存失败，内容没有写入：") + gbkPath, MessageCaption(), TMessageIcon::Error,
-                      TMessageButtons::Ok);
+  std::string reason;
+  if (root && root->SaveToFile(gbkPath, model::ComponentManager(), &reason)) return true;
+  // The system's reason, where there is one, on a line of its own.
+  if (!reason.empty()) reason = "\r\n" + platform::GbkPathFromOs(reason);
+  dialogs_.MessageBox(Utf8ToGbk("文件保存失败，内容没有写入：") + gbkPath + reason, MessageCaption(),
+                      TMessageIcon::Error, TMessageButtons::Ok);
   return false;
 }
 

@@ -204,13 +204,11 @@ bool TParamSetController::ParamIpsEdited() {
 void TParamSetController::EstablishLink() {
   // The address the link would talk to is the one typed, or none at all.
   if (view_.LinkSettings().CommTypeIndex != 0 && !CardIpEdited()) return;
-  state_.Error = false;
   state_.ButtonsEnabled = false;
-  state_.OperationText = G(kReadingParams);
   state_.ProgressCommand = G("建立通讯");
   state_.ProgressMessage.clear();
   if (!state_.ProgressVisible) ShowProgress(false);
-  Changed();
+  StartOperation(G(kReadingParams));
   CloseLink();
 
   const TCardLinkSettings link = view_.LinkSettings();
@@ -313,6 +311,8 @@ void TParamSetController::AdjustBrightness() {
 }
 
 void TParamSetController::BrightnessAdjust(int value) {
+  // The level sent stays in the dialog until the card tells its own.
+  state_.BrightnessValue = std::clamp(value, 0, 7);
   StartOperation(G("调节显示屏亮度"));
   const TTarget t = Target();
   manager_.SetBrightness(device_, t.Address, uint32_t(std::max(value, 0)), options_.CardPort, t.Ip);
@@ -330,7 +330,7 @@ void TParamSetController::SetParams() {
   block_ = BuildFromControls();
   const TTarget t = Target();
   manager_.SetParams(device_, t.Address, block_, options_.CardPort, t.Ip);
-  state_.OperationText = G("设置控制卡参数");
+  StartOperation(G("设置控制卡参数"));
   state_.OutcomeText = G("正在等待控制卡应答......");
   state_.ProgressCommand = G("设置控制卡参数");
   state_.ProgressMessage = G(kWaitPower);
@@ -345,25 +345,26 @@ void TParamSetController::UpdateFirmware() {
   if (!file) return;
   timer2Ticks_ = 0;
   timer1_.SetEnabled(false);
+  StartOperation(G("更新控制卡操作系统"));
   const auto buffer = cardlink::LoadFirmwareBuffer(platform::OsPathFromGbk(*file));
   if (!buffer) {
-    Tell(G("您所选择的文件不是控制卡操作系统文件，请检查文件是否损坏!"));
+    Refuse(G("您所选择的文件不是控制卡操作系统文件，请检查文件是否损坏!"));
     return;
   }
-  state_.OperationText = state_.ProgressCommand = G("更新控制卡操作系统");
+  state_.ProgressCommand = G("更新控制卡操作系统");
   SendTransfer(*buffer);
 }
 
 void TParamSetController::DownloadFonts() {
   const auto file = dialogs_.OpenFileName({"", G("字库文件|*.Dat"), "*.DAT"});
   if (!file) return;
+  StartOperation(G("下载内置字库"));
   // The shared reader refuses what is no font set, and what is no regular file or too large.
   const auto buffer = cardlink::LoadFontSetBuffer(platform::OsPathFromGbk(*file));
   if (!buffer) {
-    Tell(G("所选择文件不是字库文件,请重新选择!"));
+    Refuse(G("所选择文件不是字库文件,请重新选择!"));
     return;
   }
-  state_.OperationText = G("下载内置字库");
   state_.ProgressCommand = G("更新控制卡内置字库");
   SendTransfer(*buffer);
 }
@@ -502,13 +503,18 @@ void TParamSetController::Reply(const cardlink::TNotifyRecord& r) {
     case cardlink::ckReadBrightness:
       both(G("显示屏当前亮度为：") + Decimal(r.Number));
       state_.BrightnessValue = r.Number;
+      cardBrightness_ = r.Number;
       break;
     case cardlink::ckSetBrightness:
       if (r.Status == cardlink::kStatusAutomaticMode) {
         SetMessage(G("处于自动亮度调节模式，不能手动调节亮度!"));
         SetOutcome(G("处于自动亮度调节模式，不能手动调节亮度"));
+        // Refused: the card keeps the level it had.
+        if (cardBrightness_) state_.BrightnessValue = *cardBrightness_;
       } else {
         both(G("显示屏亮度已校正，当前亮度为：") + Decimal(r.Number));
+        state_.BrightnessValue = r.Number;
+        cardBrightness_ = r.Number;
       }
       break;
     default:
@@ -526,7 +532,9 @@ void TParamSetController::TimedOut(const cardlink::TNotifyRecord& r) {
     // Only a command's time-out carries its data; a transfer's carries none.
     const bool paramsRead = r.Data && platform::LoadU16(r.Data) == cardlink::ckReadParams;
     if (paramsRead && retries_ < kParamReadRetries) {
-      StartOperation(G(kReadingParams));
+      // The same read once more: nothing else changes.
+      state_.OperationText = G(kReadingParams);
+      Changed();
       const TTarget t = Target();
       manager_.GetParams(device_, t.Address, options_.CardPort, t.Ip);
       ++retries_;
@@ -604,6 +612,9 @@ void TParamSetController::StopWaiting() { timer2_.SetEnabled(false); }
 
 void TParamSetController::StartOperation(std::string_view operation) {
   state_.OperationText = operation;
+  // The outcome shown belongs to the operation before: it goes, with its colour.
+  state_.OutcomeText.clear();
+  state_.Error = false;
   Changed();
 }
 
@@ -660,6 +671,12 @@ bool TParamSetController::Ask(const std::string& text) {
 
 void TParamSetController::Tell(const std::string& text) {
   dialogs_.MessageBox(text, MessageCaption(), TMessageIcon::Information, TMessageButtons::Ok);
+}
+
+void TParamSetController::Refuse(const std::string& text) {
+  state_.Error = true;
+  SetOutcome(text);
+  Tell(text);
 }
 
 }  // namespace editor

@@ -176,7 +176,8 @@ class TParamSetController {
     std::string Ip;
   };
   TTarget Target() const;
-  void StartOperation(std::string_view operation);  // panel 1
+  // Panel 1 := the operation; panel 2, the outcome of the one before, is cleared.
+  void StartOperation(std::string_view operation);
   void SetMessage(std::string_view text);
   void SetMessage(std::string_view text, uint32_t colour);
   void SetOutcome(std::string_view text);
@@ -192,6 +193,8 @@ class TParamSetController {
 
   bool Ask(const std::string& text);
   void Tell(const std::string& text);
+  // The operation started ends here: `text` is its outcome (an error) and is told in a box.
+  void Refuse(const std::string& text);
 
   TParamSetView& view_;
   TDialogs& dialogs_;
@@ -209,6 +212,7 @@ class TParamSetController {
   int device_ = -1;
   uint32_t search_ = 0;  // bit 31: the serial speed search runs; bits 0-30: its attempt
   int retries_ = 0;      // parameter reads repeated after a time-out, 0..8
+  std::optional<int> cardBrightness_;  // the card's level, as it last told it
   // What the IP fields showed last that was an address: the link's card IP and the parameters'
   // four (in the order of ParamIpsEdited).
   std::string cardIp_ = TCardLinkSettings{}.CardIPAddress;

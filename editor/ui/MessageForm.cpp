@@ -1,5 +1,6 @@
 #include "MessageForm.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "editor/ui/Skinning.h"
+#include "platform/gfx/TextLayout.h"
 
 namespace editor::ui {
 
@@ -30,6 +32,34 @@ std::vector<TAnswerButton> AnswersOf(TMessageButtons buttons) {
     case TMessageButtons::YesNoCancel: return {yes, no, cancel};
   }
   return {ok};
+}
+
+// The text in lines no wider than `width` in `metrics`, broken between phrases as the notices
+// are (a path too long for a line breaks inside it). Line ends are LF.
+QString PhraseLines(const QString& text, const QFontMetrics& metrics, int width) {
+  std::vector<platform::TLaidChar> chars;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    platform::TLaidChar c;
+    c.Char.Offset = size_t(i);
+    c.Char.Length = uint8_t(length);
+    c.Char.Code = length == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+    c.Advance = c.Char.Code == '\n' ? 0 : metrics.horizontalAdvance(text.mid(i, length));
+    chars.push_back(c);
+    i += length;
+  }
+  QStringList lines;
+  for (const platform::TLaidLine& line :
+       platform::BreakPhraseLines(chars, width, platform::DT_WORDBREAK | platform::DT_EDITCONTROL)) {
+    if (line.First == line.Last) {
+      lines << QString();
+      continue;
+    }
+    const platform::TGbkChar& first = chars[line.First].Char;
+    const platform::TGbkChar& last = chars[line.Last - 1].Char;
+    lines << text.mid(qsizetype(first.Offset), qsizetype(last.Offset + last.Length - first.Offset));
+  }
+  return lines.join(QChar('\n'));
 }
 
 // A question without Cancel has no escape answer: Escape must not throw away what its Yes would
@@ -79,7 +109,7 @@ TMessageForm::TMessageForm(const QString& caption, const QString& text, TMessage
   text_->setTextFormat(Qt::PlainText);
   text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   if (text_->sizeHint().width() > MaxTextWidth) {
-    text_->setWordWrap(true);
+    text_->setText(PhraseLines(lines, text_->fontMetrics(), MaxTextWidth));
     text_->setFixedWidth(MaxTextWidth);
   }
   row->addWidget(text_, 1);

@@ -18,7 +18,7 @@ class TMessageForm : public QDialog {
  public:
   // The title the program's boxes carry where none is given.
   static QString DefaultCaption();
-  // Text wider than this breaks into lines.
+  // Text wider than this breaks into lines, between phrases as the notices do.
   static constexpr int MaxTextWidth = 480;
 
   // `caption` empty: DefaultCaption(). Line ends in `text` may be CR LF, CR or LF.

@@ -1,10 +1,15 @@
 #include "PhotoComps.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <stdexcept>
 
 #include "model/MessageBoxHook.h"
 #include "model/stream/WindowRecords.h"
+#include "platform/base/FilePath.h"
 #include "platform/base/GbkText.h"
 #include "platform/component/ClassBuilder.h"
 #include "platform/gfx/Canvas.h"
@@ -33,10 +38,23 @@ const TTableRows& PhotoRows() {
   return rows;
 }
 
+// Whether no file at all goes by the name: nothing there, or a folder on the way missing.
+bool NoFileThere(std::string_view gbkFileName) {
+  if (gbkFileName.empty()) return false;
+  struct stat st;
+  return ::stat(platform::OsPathFromGbk(gbkFileName).c_str(), &st) != 0 &&
+         (errno == ENOENT || errno == ENOTDIR);
+}
+
+// What a picture whose file is not there shows: that it is not, and its name.
+std::string MissingPictureMessage(std::string_view gbkFileName) {
+  return platform::Utf8ToGbk("图片文件不存在：") + std::string(gbkFileName);
+}
+
 // The picture in the file as the object keeps it: a black 24-bit bitmap of the picture's size
 // with the picture drawn at (0, 0). False for anything that is not a picture the registry and
-// the drawing layer can hold.
-bool LoadPicture(std::string_view gbkFileName, platform::TBitmap& out) {
+// the drawing layer can hold; `reason` then holds the reader's words, where it had any.
+bool LoadPicture(std::string_view gbkFileName, platform::TBitmap& out, std::string& reason) {
   const std::string path = RegularObjectFile(gbkFileName);
   if (path.empty()) return false;
   try {
@@ -49,8 +67,12 @@ bool LoadPicture(std::string_view gbkFileName, platform::TBitmap& out) {
     graphic.Draw(canvas, {0, 0, bitmap.Width(), bitmap.Height()});
     out = std::move(bitmap);
     return true;
+  } catch (const std::runtime_error& e) {
+    // Readers of every format report a bad file by their own exceptions, in words that name
+    // what they do not read; a path in them is the OS's.
+    reason = platform::GbkPathFromOs(e.what());
+    return false;
   } catch (const std::exception&) {
-    // Readers of every format report a bad file by their own exceptions; all mean the same.
     return false;
   }
 }
@@ -87,7 +109,8 @@ TPhoto::TPhoto(platform::TComponent* owner)
 
 void TPhoto::SetFileName(std::string_view fileName) {
   platform::TBitmap picture;
-  if (LoadPicture(fileName, picture)) {
+  std::string reason;
+  if (LoadPicture(fileName, picture, reason)) {
     fileName_ = fileName;
     picture_ = std::move(picture);
     Invalidate();
@@ -96,7 +119,11 @@ void TPhoto::SetFileName(std::string_view fileName) {
   // The user keeps the picture shown with its own name. Object text keeps the name it holds,
   // with the black picture the object starts with.
   if (Loading()) fileName_ = fileName;
-  ShowMessageBox(BadPictureMessage(), MessageBoxCaption());
+  if (NoFileThere(fileName))
+    ShowMessageBox(MissingPictureMessage(fileName), MessageBoxCaption());
+  else
+    ShowMessageBox(reason.empty() ? BadPictureMessage() : BadPictureMessage() + "\n" + reason,
+                   MessageBoxCaption());
 }
 
 void TPhoto::SetStretch(bool stretch) {

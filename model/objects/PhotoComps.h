@@ -4,13 +4,14 @@
 //
 // The object keeps the loaded picture as its own 24-bit bitmap: black 160 x 64 at first; a
 // load makes it the picture's size, black, with the picture drawn on it at (0, 0). A picture
-// that does not load (an unknown extension, a damaged file, a missing file, a folder, pipe or
-// device, or a picture larger than the drawing layer holds: 65535 a side and its memory cap)
-// shows "所选择文件格式错误，请选择其他文件!" ("提示信息") through the model's message box and
-// changes nothing: name and picture stay as they were, so what the object shows, sends and
-// saves still belong together. While object text loads the object, the name read is kept
-// (with the black picture), so a picture that is missing now is not dropped from the project
-// at the next save.
+// that does not load (an unknown extension, a damaged file or one its reader does not read, a
+// folder, pipe or device, or a picture larger than the drawing layer holds: 65535 a side and
+// its memory cap) shows "所选择文件格式错误，请选择其他文件!" ("提示信息") through the model's
+// message box, with the reader's reason on a line of its own where it gave one; a file that is
+// not there shows "图片文件不存在：" and its name. Either changes nothing: name and picture stay
+// as they were, so what the object shows, sends and saves still belong together. While object
+// text loads the object, the name read is kept (with the black picture), so a picture that is
+// missing now is not dropped from the project at the next save.
 #include <string>
 #include <string_view>
 

@@ -41,6 +41,71 @@ bool IsBlank(char32_t c) { return c == ' ' || c == 0x3000; }
 bool IsWide(char32_t c) { return c >= 0x2E80 && c != 0xFEFF; }
 bool IsLineEnd(char32_t c) { return c == '\r' || c == '\n'; }
 
+// Marks that close a phrase: a line may well end after one, and never starts with one.
+bool ClosesPhrase(char32_t c) {
+  switch (c) {
+    case U'，': case U'。': case U'、': case U'；': case U'：': case U'！': case U'？': case U'）':
+    case U'》': case U'」': case U'』': case U'”': case U'’': case ',': case '.': case ';':
+    case ':': case '!': case '?': case ')':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Marks that open one: a line never ends with one.
+bool OpensPhrase(char32_t c) {
+  switch (c) {
+    case U'（': case U'《': case U'「': case U'『': case U'“': case U'‘': case '(':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a line may end before character `at` (one after `start`): after a blank, before or
+// after a Chinese character, but never before a closing mark or after an opening one.
+bool MayBreakBefore(std::span<const TLaidChar> chars, size_t start, size_t at) {
+  if (at <= start || at >= chars.size() || IsBlank(chars[at].Char.Code)) return false;
+  const char32_t before = chars[at - 1].Char.Code, c = chars[at].Char.Code;
+  if (ClosesPhrase(c) || OpensPhrase(before)) return false;
+  return IsBlank(before) || IsWide(before) || IsWide(c);
+}
+
+// Width of characters [first, last), blanks at its end left out.
+int LineWidth(std::span<const TLaidChar> chars, size_t first, size_t last) {
+  while (last > first && IsBlank(chars[last - 1].Char.Code)) --last;
+  int width = 0;
+  for (size_t i = first; i < last; ++i) width += chars[i].Advance;
+  return width;
+}
+
+// The last place before `end` where the line that starts at `start` may end; `end` when none.
+size_t LastBreakBefore(std::span<const TLaidChar> chars, size_t start, size_t end) {
+  for (size_t q = end - 1; q > start; --q)
+    if (MayBreakBefore(chars, start, q)) return q;
+  return end;
+}
+
+// Where the line that starts at `start` ends in the paragraph [start, paragraphEnd), given the
+// place `end` where the text stops fitting (BreakPhraseLines says the rules).
+size_t MendBreak(std::span<const TLaidChar> chars, size_t start, size_t end, size_t paragraphEnd,
+                 int width) {
+  if (!MayBreakBefore(chars, start, end)) end = LastBreakBefore(chars, start, end);
+  // The characters left for the last line, closing marks and blanks not counted.
+  size_t after = 0;
+  for (size_t i = end; i < paragraphEnd; ++i) {
+    const char32_t c = chars[i].Char.Code;
+    after += !IsBlank(c) && !ClosesPhrase(c);
+  }
+  if (after != 1) return end;
+  for (size_t q = end - 1; q > start; --q)
+    if (ClosesPhrase(chars[q - 1].Char.Code) && MayBreakBefore(chars, start, q) &&
+        LineWidth(chars, q, paragraphEnd) <= width && 2 * LineWidth(chars, start, q) >= width)
+      return q;
+  return LastBreakBefore(chars, start, end);
+}
+
 }  // namespace
 
 std::vector<TGbkChar> DecodeGbk(std::string_view gbk) {
@@ -120,6 +185,28 @@ std::vector<TLaidLine> BreakLines(std::span<TLaidChar> text, int width, unsigned
     }
     emit(start, end);
     start = next;
+  }
+  return lines;
+}
+
+std::vector<TLaidLine> BreakPhraseLines(std::span<TLaidChar> text, int width, unsigned flags) {
+  const std::vector<TLaidLine> plain = BreakLines(text, width, flags);
+  std::vector<TLaidLine> lines;
+  for (size_t i = 0; i < plain.size();) {
+    // A paragraph: lines that follow each other without a line end between them.
+    size_t j = i + 1;
+    while (j < plain.size() && plain[j].First == plain[j - 1].Last) ++j;
+    const size_t paragraphEnd = plain[j - 1].Last;
+    size_t start = plain[i].First;
+    if (start == paragraphEnd) lines.push_back({start, start, 0});  // an empty line
+    while (start < paragraphEnd) {
+      const auto rest = text.subspan(start, paragraphEnd - start);
+      size_t end = start + BreakLines(rest, width, flags).front().Last;
+      if (end < paragraphEnd) end = MendBreak(text, start, end, paragraphEnd, width);
+      lines.push_back({start, end, LineWidth(text, start, end)});
+      start = end;
+    }
+    i = j;
   }
   return lines;
 }

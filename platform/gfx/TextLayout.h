@@ -68,6 +68,16 @@ struct TTextLayout {
 std::vector<TLaidLine> BreakLines(std::span<TLaidChar> text, int width, unsigned flags,
                                   int tabStop = 0);
 
+// Lines of sentences people read (messages, notices, hints) for a box `width` pixels wide: the
+// lines of BreakLines with `flags` (DT_WORDBREAK, and DT_EDITCONTROL to break words too long for
+// a line), mended where a line ended by breaking. Chinese text breaks between any two
+// characters; here a break never leaves one character alone (with only closing marks after it)
+// on a paragraph's last line: the last phrase goes down with it where it fits and its line keeps
+// half the box, else the character before it. No line starts with a closing mark ("，", "）")
+// nor ends with an opening one ("（", "“"): the character next to the mark goes along with it.
+std::vector<TLaidLine> BreakPhraseLines(std::span<TLaidChar> text, int width,
+                                        unsigned flags = DT_WORDBREAK);
+
 // Lays text out in a font for a box `width` pixels wide, by the DrawText flags that concern
 // lines: DT_SINGLELINE, DT_WORDBREAK, DT_EDITCONTROL, DT_NOPREFIX.
 //   - CR LF, CR and LF end a line (not with DT_SINGLELINE); text that ends with a line end

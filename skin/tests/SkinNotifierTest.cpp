@@ -176,7 +176,8 @@ TEST_F(GuiNotifier, TheTimeOutNoticeBreaksItsLongLineAtItsComma) {
 }
 
 // Chinese text breaks between any two characters, but a notice never leaves one character alone
-// on a paragraph's last line, nor starts a line with a closing mark. The box holds 14 Chinese
+// on a paragraph's last line, nor starts a line with a closing mark or ends one with an opening
+// mark. The box holds 14 Chinese
 // characters of the notice's 12-pixel type.
 TEST(NoticeLines, BreakBetweenPhrasesAndKeepTheLastCharactersTogether) {
   const TFontDescription font = DefaultControlFont();
@@ -197,6 +198,10 @@ TEST(NoticeLines, BreakBetweenPhrasesAndKeepTheLastCharactersTogether) {
       // A phrase that would leave its line less than half full stays: the character before the
       // lone one goes down instead.
       {"一，二三四五六七八九十一二三四", {"一，二三四五六七八九十一二", "三四"}},
+      // A character with only a closing bracket after it is alone too.
+      {"一二三四五六七八九十一二三四五）", {"一二三四五六七八九十一二三", "四五）"}},
+      // An opening bracket never ends a line: it goes down with what it opens.
+      {"一二三四五六七八九十一二三（四五六", {"一二三四五六七八九十一二三", "（四五六"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -4,7 +4,12 @@
 #include "editor/core/Commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -13,6 +18,8 @@
 #include "editor/core/PropertyDescription.h"
 #include "editor/core/StatusTexts.h"
 #include "editor/core/tests/CommandFakes.h"
+#include "imaging/RasterFormats.h"
+#include "imaging/tests/TestSupport.h"
 #include "model/ComponentManager.h"
 #include "model/DFMStream.h"
 #include "model/LoadMode.h"
@@ -319,6 +326,49 @@ TEST_F(FileCommands, SaveClearsModifiedOnlyWhenItWrote) {
   EXPECT_TRUE(rig.Commands->Save());
   EXPECT_FALSE(rig.Form->Modified());
   EXPECT_TRUE(rig.Dir.Exists("x.fmt"));
+}
+
+// A save that could not write names the file and then, on a line of its own, the system's
+// reason, the words of strerror.
+void ExpectSaveRefused(TCommandsRig& rig, const std::string& file, int error, bool saveAs) {
+  SCOPED_TRACE(file);
+  rig.Dialogs.Boxes.clear();
+  if (saveAs) {
+    rig.Dialogs.Files.push_back(file);
+    EXPECT_FALSE(rig.Commands->SaveAs());
+  } else {
+    rig.Form->SetCurrentFile(file);
+    EXPECT_FALSE(rig.Commands->Save());
+  }
+  ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
+  const std::string text = rig.Dialogs.Boxes[0].Text;
+  const std::string head = Utf8ToGbk("文件保存失败，内容没有写入：") + file + "\r\n";
+  const std::string reason = std::strerror(error);
+  EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+  ASSERT_GE(text.size(), head.size() + reason.size()) << text;
+  EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << text;
+  EXPECT_EQ(text.find("\r\n", head.size()), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(FileCommands, AFailedSaveSaysWhy) {
+  rig.Dir.Write("afile", "in place of a folder");
+  ExpectSaveRefused(rig, rig.Dir.File("nofolder/x.fmt"), ENOENT, false);
+  ExpectSaveRefused(rig, rig.Dir.File("nofolder/x.fmt"), ENOENT, true);
+  ExpectSaveRefused(rig, rig.Dir.File("afile/x.fmt"), ENOTDIR, true);
+}
+
+TEST_F(FileCommands, ASaveIntoAFolderWithoutWritePermissionSaysWhy) {
+  const std::string locked = rig.Dir.File("locked");
+  ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+  // Writable again at the end, so that the test's folder can go.
+  struct TUnlock {
+    std::string Path;
+    ~TUnlock() { ::chmod(Path.c_str(), 0755); }
+  } unlock{locked};
+  if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "the folder takes files all the same (root)";
+  ExpectSaveRefused(rig, locked + "/x.fmt", EACCES, false);
+  ExpectSaveRefused(rig, locked + "/x.fmt", EACCES, true);
 }
 
 // A Save as that could not write changes nothing: the caption, the file Save writes and the
@@ -886,9 +936,12 @@ TEST_F(EditCommands, InsertAsksForItsFileFirst) {
 
 
 // A picture or a movie whose file does not read (text named as a picture or a movie, a file
-// that is gone) is not made, and the picture's message says why; nothing else changes. A GIF is
-// a movie: it is made, plays and is sent.
+// that is gone, a picture its reader refuses) is not made, and the picture's message says why:
+// for a picture, the reader's reason on a line of its own, or that the file is not there;
+// nothing else changes. A GIF is a movie: it is made, plays and is sent.
 TEST_F(EditCommands, APictureOrMovieWhoseFileDoesNotReadIsNotMade) {
+  const imagingtest::TRegistryGuard formats;
+  imaging::RegisterRasterFormats();
   std::vector<std::string> shown;
   model::TMessageBoxHookScope boxes(
       [&](std::string_view text, std::string_view, model::TMessageBoxIcon) { shown.emplace_back(text); });
@@ -898,20 +951,29 @@ TEST_F(EditCommands, APictureOrMovieWhoseFileDoesNotReadIsNotMade) {
   platform::TObject* before = rig.Inspector().Root();
   const std::vector<std::string> tree = rig.View.Lines();
   rig.Form->SetModified(false);
+  // ImageMagick made the pictures (make_picture_fixtures.sh); the reasons are the readers'.
+  const std::string pictures = std::string(CORVANE_FIXTURES) + "/../../../../model/objects/tests/fixtures/";
+  const std::string bad = model::BadPictureMessage();
+  const std::string compression = "Cannot load image. The compression scheme is not supported for TIF/TIFF files.";
   const struct {
     TCommand Command;
-    std::string File;
+    std::string File, Text;
   } cases[] = {
-      {TCommand::InsertPhoto, rig.Dir.File("note.png")},
-      {TCommand::InsertMovie, rig.Dir.File("note.avi")},
-      {TCommand::InsertMovie, rig.Dir.File("gone.avi")},
+      {TCommand::InsertPhoto, rig.Dir.File("note.png"), bad + "\nCannot load image. Invalid or unexpected PNG image format."},
+      {TCommand::InsertPhoto, pictures + "photo_lzw.tif", bad + "\n" + compression},
+      {TCommand::InsertPhoto, pictures + "photo_jpeg.tif", bad + "\n" + compression},
+      {TCommand::InsertPhoto, pictures + "photo.wmf",
+       bad + "\nCannot load image. Metafile drawing is not supported for WMF/EMF files."},
+      {TCommand::InsertPhoto, rig.Dir.File("gone.png"), Utf8ToGbk("图片文件不存在：") + rig.Dir.File("gone.png")},
+      {TCommand::InsertMovie, rig.Dir.File("note.avi"), bad},
+      {TCommand::InsertMovie, rig.Dir.File("gone.avi"), bad},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
     shown.clear();
     rig.Dialogs.Files.push_back(c.File);
     EXPECT_FALSE(rig.Commands->Insert(CommandInfo(c.Command)));
-    EXPECT_EQ(shown, std::vector<std::string>{model::BadPictureMessage()});
+    EXPECT_EQ(shown, std::vector<std::string>{c.Text});
     EXPECT_EQ(rig.Page().ComponentCount(), 1);
     EXPECT_EQ(rig.View.Lines(), tree);
     EXPECT_EQ(rig.Inspector().Root(), before);

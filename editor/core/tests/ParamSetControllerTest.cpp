@@ -667,6 +667,42 @@ TEST_P(ParamSetLink, FontFiles) {
   EXPECT_EQ(Bytes(transfer->Data.begin() + 8, transfer->Data.begin() + 12), Bytes(4, 0));
 }
 
+// Each operation clears the outcome of the one before as it starts, colour and all: a font set
+// sent, then a file refused, shows the refusal; the next query shows nothing until the card
+// answers, and then in green.
+TEST(ParamSet, TheStatusLineNeverShowsAnEarlierOutcome) {
+  TRig rig(tUdp);
+  rig.Link();
+  rig.Dialogs.Files = {platform::GbkPathFromOs(Fixture("good.Dat"))};
+  rig.Dialog->DownloadFonts();
+  ASSERT_TRUE(rig.WaitOutcome(G("字库下载成功！")));
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Press;
+    std::string Operation, Refusal;
+  } cases[] = {
+      {"font set", [&] { rig.Dialog->DownloadFonts(); }, G("下载内置字库"), G("所选择文件不是字库文件,请重新选择!")},
+      {"firmware", [&] { rig.Dialog->UpdateFirmware(); }, G("更新控制卡操作系统"),
+       G("您所选择的文件不是控制卡操作系统文件，请检查文件是否损坏!")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rig.Dialogs.Files = {platform::GbkPathFromOs(Fixture("ee01.Dat"))};
+    c.Press();
+    EXPECT_EQ(Told(rig.Dialogs).back(), c.Refusal);
+    EXPECT_EQ(rig.View.State.OperationText, c.Operation);
+    EXPECT_EQ(rig.View.State.OutcomeText, c.Refusal);
+    EXPECT_TRUE(rig.View.State.Error);
+  }
+
+  rig.Dialog->QueryStatus();
+  EXPECT_EQ(rig.View.State.OperationText, G("查询控制卡状态"));
+  EXPECT_EQ(rig.View.State.OutcomeText, "");
+  ASSERT_TRUE(rig.WaitOutcome(G("显示屏状态正常！")));
+  EXPECT_FALSE(rig.View.State.Error);
+}
+
 TEST_P(ParamSetLink, ACardMessageOfFailure) {
   TRig rig(GetParam(), 1000, 50);
   rig.Link();

@@ -372,6 +372,33 @@ TEST(ParamSetForm, EnterInAFieldSendsNothingAndKeepsWhatWasTyped) {
   EXPECT_EQ(width->value(), 96);
 }
 
+// After "调  节" the spin shows the level the card is at now, so Enter sends that level again:
+// the one just set, or, when the card refuses (automatic brightness), the one it kept.
+TEST(ParamSetForm, TheBrightnessSpinShowsTheCardsLevelAfterAdjusting) {
+  TDialogRig rig;
+  rig.Link();
+  rig.Sim.UpdateCard(kCard, [](cardsim::TCardState& c) { c.Brightness = 7; });
+  rig.Button("BrightButton")->click();
+  TBrightSetForm& bright = rig.Form->BrightSetForm();
+  auto* outcome = rig.Form->findChild<TColourPanel*>("StatusPanel2");
+  ASSERT_TRUE(PumpFor([&] { return outcome->Text() == U("显示屏当前亮度为：7"); }));
+  EXPECT_EQ(bright.Value(), 7);
+  auto* adjust = bright.findChild<QPushButton*>("AdjustButton");
+
+  bright.Spin()->setValue(5);
+  adjust->click();
+  ASSERT_TRUE(PumpFor([&] { return outcome->Text() == U("显示屏亮度已校正，当前亮度为：5"); }));
+  EXPECT_EQ(rig.Sim.Card(kCard)->Brightness, 5u);
+  EXPECT_EQ(bright.Value(), 5);
+
+  rig.Sim.SetAutomatic(kCard, false, true);
+  bright.Spin()->setValue(2);
+  adjust->click();
+  ASSERT_TRUE(PumpFor([&] { return outcome->Text() == U("处于自动亮度调节模式，不能手动调节亮度"); }));
+  EXPECT_EQ(rig.Sim.Card(kCard)->Brightness, 5u);
+  EXPECT_EQ(bright.Value(), 5);
+}
+
 TEST(ParamSetForm, ASessionWithTheCard) {
   TDialogRig rig;
   rig.Sim.UpdateCard(kCard, [](cardsim::TCardState& c) {

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,14 +26,17 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "editor/core/AddressFields.h"
 #include "editor/core/Design.h"
 #include "editor/core/SystemPassword.h"
 #include "editor/ui/DesignView.h"
 #include "editor/ui/Main.h"
+#include "editor/ui/MessageForm.h"
 #include "editor/ui/Notifier.h"
 #include "editor/ui/ParamSet.h"
 #include "editor/ui/PreView.h"
 #include "editor/ui/QtDialogs.h"
+#include "editor/ui/QtText.h"
 #include "editor/ui/TableEditor.h"
 #include "editor/ui/PropertyEditor.h"
 #include "editor/ui/tests/Program.h"
@@ -712,6 +716,28 @@ TEST(SkinnedWindows, MessageBoxesAnswerByLetterEnterEscapeOrCloseBox) {
     if (c.Answer) {
       EXPECT_EQ(answer, *c.Answer);
     }
+  }
+}
+
+// A message too wide for a box breaks between phrases, as the notices do: the hint that ends
+// the refusal of a local port keeps its last characters together, and a long path breaks
+// inside where it must, no line wider than the box.
+TEST(SkinnedWindows, MessageBoxesBreakTheirLinesBetweenPhrases) {
+  const QString port = QStringFromGbk(PortRefusal(platform::Utf8ToGbk("本地端口号"), "-5", TPortUse::Local));
+  TMessageForm refusal("", port, TMessageIcon::Warning, TMessageButtons::Ok);
+  EXPECT_EQ(refusal.TextLabel()->text().split('\n'),
+            QStringList({QString::fromUtf8("本地端口号“-5”不是有效的端口号，请输入0至65535之间的数（0为由系统自动分配"),
+                         QString::fromUtf8("端口）")}));
+
+  const QString path = "/" + QString("folder/").repeated(12) + "x.fmt";
+  TMessageForm saved("", QString::fromUtf8("文件保存失败，内容没有写入：") + path + "\r\nPermission denied",
+                     TMessageIcon::Error, TMessageButtons::Ok);
+  const QStringList lines = saved.TextLabel()->text().split('\n');
+  EXPECT_EQ(lines.join(QString()), QString::fromUtf8("文件保存失败，内容没有写入：") + path + "Permission denied");
+  EXPECT_EQ(lines.back(), "Permission denied");
+  for (const QString& line : lines) {
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_LE(saved.TextLabel()->fontMetrics().horizontalAdvance(line), TMessageForm::MaxTextWidth);
   }
 }
 

@@ -207,6 +207,8 @@ TEST_F(TPhotoObject, LoadsAnyFormatTheRegistryKnows) {
   EXPECT_EQ(shown_.size(), 1u);
 }
 
+// A file that is there but does not read gives the picture's message, with the reader's reason
+// on a line of its own where a reader gave one; a file that is not there is named as missing.
 TEST_F(TPhotoObject, APictureThatDoesNotLoadKeepsNameAndPictureAndSaysSo) {
   const std::string text = dir_.File("text.bmp");
   test::WriteFile(text, "this is no bitmap");
@@ -226,13 +228,34 @@ TEST_F(TPhotoObject, APictureThatDoesNotLoadKeepsNameAndPictureAndSaysSo) {
   photo.SetFileName(Fixture("photo.bmp"));
   const TBitmap good = photo.Picture();
   const std::vector<uint8_t> record = test::RecordOf(photo);
-  for (const std::string& bad : {text, unknown, dir_.File("missing.bmp"), dir_.File("folder.bmp"),
-                                 fifo, dir_.File("wide70000.bmp"), std::string()}) {
-    SCOPED_TRACE(bad);
+  const std::string bad = Gbk("所选择文件格式错误，请选择其他文件!");
+  const std::string reasoned = bad + "\n";
+  const struct {
+    std::string File, Text;
+  } cases[] = {
+      {text, reasoned},
+      {unknown, reasoned + "Unknown picture file extension (.xyz)"},
+      {dir_.File("wide70000.bmp"), reasoned},
+      {dir_.File("folder.bmp"), bad},
+      {fifo, bad},
+      {std::string(), bad},
+      {dir_.File("missing.bmp"), Gbk("图片文件不存在：") + dir_.File("missing.bmp")},
+      {dir_.File("nofolder/missing.bmp"), Gbk("图片文件不存在：") + dir_.File("nofolder/missing.bmp")},
+      {text + "/missing.bmp", Gbk("图片文件不存在：") + text + "/missing.bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
     shown_.clear();
-    photo.SetFileName(bad);
+    photo.SetFileName(c.File);
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].Text, Gbk("所选择文件格式错误，请选择其他文件!"));
+    if (c.Text == reasoned) {
+      // The reader's own words follow, on one line.
+      EXPECT_EQ(shown_[0].Text.rfind(c.Text, 0), 0u) << shown_[0].Text;
+      EXPECT_GT(shown_[0].Text.size(), c.Text.size());
+      EXPECT_EQ(shown_[0].Text.find('\n', c.Text.size()), std::string::npos);
+    } else {
+      EXPECT_EQ(shown_[0].Text, c.Text);
+    }
     EXPECT_EQ(shown_[0].Caption, Gbk("提示信息"));
     EXPECT_EQ(photo.FileName(), Fixture("photo.bmp"));
     EXPECT_TRUE(test::SamePixels(photo.Picture(), good));
@@ -248,7 +271,9 @@ TEST_F(TPhotoObject, ObjectTextKeepsTheNameOfAPictureThatIsMissingNow) {
   ASSERT_TRUE(test::ReadInto(page, text));
   auto* photo = dynamic_cast<TPhoto*>(page.Components(0));
   ASSERT_NE(photo, nullptr);
-  EXPECT_EQ(shown_.size(), 1u);
+  // The box says the file is not there, and names it.
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].Text, Gbk("图片文件不存在：") + missing);
   EXPECT_EQ(photo->FileName(), missing);
   EXPECT_TRUE(test::SamePixels(photo->Picture(), TBitmap(160, 64)));
   // Saved again, the project still names the picture.
