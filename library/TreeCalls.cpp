@@ -14,6 +14,7 @@
 #include "model/stream/MovieRecord.h"
 #include "model/stream/RecordKinds.h"
 #include "model/stream/WindowRecords.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/DateTime.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/FontDescription.h"
@@ -225,7 +226,10 @@ PANELCAST_API int32_t AddMovie(const char* fileName, const TLEDRect* rect, int32
     // Movies are sent only to full-colour cards.
     if (builder.ColorMode() != 3 && builder.ColorMode() != 4) return false;
     return builder.AddItem([&](TProgramStream& stream) {
-      return model::WriteMovieRecord(*r, fileName, stream, (stretch & 0xFF) != 0);
+      // A movie that yields no frame would leave the card nothing to show: refused.
+      const size_t start = stream.Size();
+      return model::WriteMovieRecord(*r, fileName, stream, (stretch & 0xFF) != 0) &&
+             platform::LoadU16(stream.Memory() + start + model::MovieFrameCountOffset) != 0;
     });
   });
 }

@@ -20,8 +20,9 @@
  * texts and pictures are read during the call, and programs and commands are copied.
  *
  * Text arguments (item texts, font names, file names) are GBK bytes, zero-terminated. A card
- * IP is dotted IPv4 text ("192.168.0.99") of at most 15 characters and its terminator; at most
- * 16 bytes of it are read.
+ * IP is dotted IPv4 text ("192.168.0.99"): four decimal numbers 0-255 without leading zeros
+ * ("127.0.0.01" and "127.1" are refused), at most 15 characters and its terminator; at most 16
+ * bytes of it are read.
  *
  * Threads. Make every call on one thread, the one that owns your notification windows; calls
  * from other threads are taken one at a time with it, but the program under construction is
@@ -269,7 +270,10 @@ PANELCAST_API int32_t LED_Open(const TDeviceRecord* record, int32_t notifyFlag, 
                                uint32_t message);
 /* Closes the link. What it still had queued or in flight (a send half done) is dropped without
    notifications; only a notification the link was delivering at that moment may still reach
-   your handler while LED_Close waits. An unknown index does nothing. */
+   your handler while LED_Close waits. An unknown index does nothing.
+   The card is not told: a card in the middle of receiving a send goes on waiting for its
+   blocks until it has heard nothing of it for 20 s (its idle limit), and ignores a send from
+   another local port (another link, or one opened again on LocalPort 0) until then. */
 PANELCAST_API void LED_Close(int32_t device);
 /* Asks whether the card is there (answer Kind 4). */
 PANELCAST_API void LED_Query(int32_t device, uint8_t cardAddress, const char* cardIP,
@@ -289,17 +293,19 @@ PANELCAST_API void LED_SetBrightness(int32_t device, uint8_t cardAddress, const 
 PANELCAST_API void LED_GetBrightness(int32_t device, uint8_t cardAddress, const char* cardIP,
                                      int32_t cardPort);
 /* Sends the program built with MakeRoot ... (a copy of it: building the next one may start at
-   once). Without a program nothing is sent (LED_RESULT_NO_PROGRAM). */
+   once). Without a program nothing is sent (LED_RESULT_NO_PROGRAM); a program without pages
+   (MakeRoot alone) is sent as it is, its 12-byte root. */
 PANELCAST_API void LED_SendToScreen(int32_t device, uint8_t cardAddress, const char* cardIP,
                                     int32_t cardPort);
 /* What became of the calling thread's last LED_Query, LED_AdjustTime, LED_SetPower,
    LED_GetPower, LED_SetBrightness, LED_GetBrightness or LED_SendToScreen: LED_RESULT_QUEUED,
    or why it sent nothing (LED_RESULT_...); 0 before the first. */
 PANELCAST_API int32_t LED_GetLastResult(void);
-/* Sends a font-set file (it starts with the bytes 0xEE, 0x00); 1 when queued (code 2 or 4
-   follows), -1 when nothing is sent: the device is not open, on a UDP link the card IP or port
-   is no address, the file cannot be read, is empty, is no font set, or is larger than
-   LED_MAX_TRANSFER_SIZE - 12 bytes. Reads the whole file before it returns. */
+/* Sends a font-set file; 1 when queued (code 2 or 4 follows), -1 when nothing is sent: the
+   device is not open, on a UDP link the card IP or port is no address, the file cannot be read,
+   is empty, is no font set, or is larger than LED_MAX_TRANSFER_SIZE - 12 bytes. A font set is
+   a file whose first two bytes are 0xEE, 0x00: only those two are checked, the rest is sent as
+   it is. Reads the whole file before it returns. */
 PANELCAST_API int32_t LED_DownLoadFontSet(int32_t device, uint8_t cardAddress,
                                           const char* cardIP, int32_t cardPort,
                                           const char* fileName);
@@ -335,8 +341,15 @@ PANELCAST_API int32_t LED_GetNotifyMessage(TNotifyRecord* buffer);
  * Items need a root and a page. The item calls refuse a null or bad rectangle (see TLEDRect),
  * Transparent other than 0 (opaque) or 1 (transparent), an Effect outside 1-21 (the card's
  * number of the display effect) and a Speed outside 1 (fastest) to 8. Fonts are given by face
- * name (GBK), size in points (1 or more) and colour (0x00BBGGRR). An item that would make the
- * program larger than LED_MAX_TRANSFER_SIZE is refused.
+ * name (GBK), size in points (1 or more) and colour (0x00BBGGRR). A face that is not installed
+ * draws in the Song face "宋体" (AR PL UMing CN); the largest size is 1536 points (2048
+ * pixels), and a larger one draws at 1536. An item that would make the program larger than
+ * LED_MAX_TRANSFER_SIZE is refused.
+ *
+ * The rectangle is where the card shows the item. A picture (AddWindow, AddText) keeps its own
+ * size, neither cut nor scaled to the rectangle; how a card shows one larger than its
+ * rectangle is the card's: the display simulator rolls one wider than its rectangle left
+ * through it and leaves out what lies below the rectangle.
  */
 
 /* kind 17 send, 18 download; colour mode 1 single colour, 2 red and green, 3 full colour,
@@ -346,11 +359,12 @@ PANELCAST_API int32_t MakeRoot(int32_t kind, int32_t colourMode);
    pages. */
 PANELCAST_API int32_t AddLeaf(uint32_t displayTime);
 /* A picture: the width x height pixels at the top-left of image (pixels beyond the image are
-   black); width and height 1-65535. */
+   black); width and height 1-65535, whatever the rectangle's size. */
 PANELCAST_API int32_t AddWindow(const TLEDImage* image, int32_t width, int32_t height,
                                 const TLEDRect* rect, int32_t effect, int32_t speed,
                                 int32_t transparent);
-/* A picture of the text (one line) drawn in the font on black, exactly the text's size. */
+/* A picture of the text (one line) drawn in the font on black, exactly the text's size (not
+   the rectangle's); refused when that is wider or taller than 65535 pixels. */
 PANELCAST_API int32_t AddText(const char* text, const TLEDRect* rect, int32_t effect,
                               int32_t speed, int32_t transparent, const char* fontName,
                               int32_t fontSize, uint32_t colour);
@@ -371,7 +385,8 @@ PANELCAST_API int32_t AddCountDown(const TLEDRect* rect, int32_t transparent,
                                    const char* fontName, int32_t fontSize, uint32_t colour,
                                    int32_t countFormat, const TLEDSystemTime* target);
 /* Every frame of an AVI movie; only in colour modes 3 and 4. With stretch (its low byte not
-   0) frames are scaled to the rectangle, else copied from the top-left. */
+   0) frames are scaled to the rectangle, else copied from the top-left. Refused when the file
+   has no video stream the library decodes, or yields no frame. */
 PANELCAST_API int32_t AddMovie(const char* fileName, const TLEDRect* rect, int32_t stretch);
 
 #ifdef __cplusplus

@@ -16,6 +16,7 @@
 #include "platform/base/AppPaths.h"
 #include "platform/base/FilePath.h"
 #include "platform/base/GbkText.h"
+#include "platform/base/StopRequest.h"
 
 namespace editor {
 
@@ -123,7 +124,9 @@ bool TDesignForm::Create() {
   }
   view_.SetPlacement(placement);
 
-  if (settings_.ReadInteger(Param, "Enter", 0) == 1 && !dialogs_.InputPassword()) return false;
+  // A start already asked to end (Ctrl+C) asks for no password.
+  if (settings_.ReadInteger(Param, "Enter", 0) == 1 && (platform::StopRequested() || !dialogs_.InputPassword()))
+    return false;
 
   currentFile_ = LoadRecentFiles();
   view_.SetCaption(Caption());

@@ -482,7 +482,14 @@ int TCorvane::Exec() {
 
 void TCorvane::Terminate() {
   terminating_ = true;
-  if (!running_) return;
+  if (!running_) {
+    // Still starting: a dialog of the start that waits for an answer (the password prompt, a
+    // message about the file being opened) is closed, and further messages go to stderr, so
+    // the start comes to its end without another answer.
+    model::SetMessageBoxHook({});
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    return;
+  }
   if (main_ && main_->isVisible()) main_->CloseAnsweringNo();
   // Also ends the loop of a modal dialog that was open at the time.
   QCoreApplication::exit(0);

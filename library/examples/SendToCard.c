@@ -3,11 +3,15 @@
  * a control card over UDP and prints what became of it.
  *
  *   cc SendToCard.c -o send-to-card $(pkg-config --cflags --libs panelcast) \
- *      -Wl,-rpath,$(pkg-config --variable=libdir panelcast)
+ *      -Wl,-rpath,PREFIX/lib          (PREFIX: where the library is installed)
  *   ./send-to-card [IP [PORT [CARD]]]      (default 127.0.0.1 6666 0: a simulated card)
  *
- * Exits 0 once the card has the program, 1 when it did not get it.
+ * PORT is a whole number 1-65535 and CARD one 0-255; IP a dotted IPv4 address, which the
+ * library checks. Exits 0 once the card has the program, 1 when it did not get it (nothing is
+ * sent for an argument that is refused).
  */
+#include <ctype.h>
+#include <errno.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -55,14 +59,34 @@ static intptr_t OnNotify(void* userData, TLEDWindow window, uint32_t message, ui
   return 0;
 }
 
+/* `text` as a whole number from low to high (decimal digits only), or -1. */
+static long WholeNumber(const char* text, long low, long high) {
+  char* end;
+  long value;
+  if (!isdigit((unsigned char)text[0])) return -1;
+  errno = 0;
+  value = strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0 || value < low || value > high) return -1;
+  return value;
+}
+
 int main(int argc, char** argv) {
   const char* ip = argc > 1 ? argv[1] : "127.0.0.1";
-  const int32_t port = argc > 2 ? (int32_t)atoi(argv[2]) : 6666;
-  const uint8_t card = (uint8_t)(argc > 3 ? atoi(argv[3]) : 0);
+  const long port = argc > 2 ? WholeNumber(argv[2], 1, 65535) : 6666;
+  const long card = argc > 3 ? WholeNumber(argv[3], 0, 255) : 0;
   const TLEDRect rect = {0, 0, 64, 16};
   TDeviceRecord record;
   TLEDWindow window;
   int32_t device;
+
+  if (port < 0) {
+    fprintf(stderr, "not a port: %s (a whole number 1-65535)\n", argv[2]);
+    return 1;
+  }
+  if (card < 0) {
+    fprintf(stderr, "not a card address: %s (a whole number 0-255)\n", argv[3]);
+    return 1;
+  }
 
   /* Notifications go to a window of this thread. */
   window = LED_CreateWindow(OnNotify, NULL);
@@ -80,7 +104,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "cannot build the program\n");
     return 1;
   }
-  LED_SendToScreen(device, card, ip, port);
+  LED_SendToScreen(device, (uint8_t)card, ip, (int32_t)port);
   if (LED_GetLastResult() != LED_RESULT_QUEUED) {
     fprintf(stderr, "not sent (%d): check the IP and port\n", (int)LED_GetLastResult());
     return 1;

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +265,50 @@ TEST_F(Links, ProgramArrivesAsBuilt) {
   const auto message = Take(LED_NOTIFY_CARD_MESSAGE);
   ASSERT_TRUE(message);
   EXPECT_EQ(int32_t(cardsim::cmProgramDone), message->Record.Status);
+}
+
+// What the header promises of programs a client may not expect: a root without pages goes out
+// as it is; pictures larger than their rectangle go whole, neither cut nor scaled; a face that
+// is not installed draws in 宋体, and a size above the largest draws at the largest.
+TEST_F(Links, ProgramsGoOutAsBuiltWhateverTheirRectangles) {
+  const int32_t device = OpenUdp(window);
+  ASSERT_GE(device, 0);
+  ASSERT_EQ(1, lib->MakeRoot(17, 1));
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+  EXPECT_EQ(LED_RESULT_QUEUED, lib->LED_GetLastResult());
+  auto received = Transfer(0);
+  ASSERT_TRUE(received);
+  EXPECT_EQ((Bytes{17, 0, 0, 0, 12, 0, 0, 0, 1, 0, 0, 0}), received->Data);
+  ASSERT_TRUE(Take(LED_NOTIFY_SEND_DONE));
+
+  const TLEDRect rect = {8, 4, 12, 8};  // 4 x 4
+  const model::TRecordRect r{8, 4, 12, 8};
+  const TTestImage image = MakeImage(16, 8);
+  const TLEDImage descriptor = image.Image();
+  ASSERT_EQ(1, lib->MakeRoot(17, 1));
+  ASSERT_EQ(1, lib->AddLeaf(1000));
+  ASSERT_EQ(1, lib->AddWindow(&descriptor, 16, 8, &rect, 1, 1, 0));
+  ASSERT_EQ(1, lib->AddText("AB", &rect, 1, 1, 0, "No Such Face", 12, 0x0000FF));
+  ASSERT_EQ(1, lib->AddText("AB", &rect, 1, 1, 0, kSong, 1537, 0x0000FF));
+  lib->LED_SendToScreen(device, kCard, kLoopback, CardPort());
+
+  model::TProgramStream s;
+  model::StreamContext().SetColorMode(1);
+  model::WriteProgramHead(s, 17, 1, 1, 0);
+  model::WritePageHead(s, 1000, 3, 0);
+  model::WritePictureWindow(r, image.Bitmap(), 1, 1, false, s);
+  for (int size : {12, 1536}) {
+    platform::TBitmap picture;
+    model::FontGlyphPainter(Font(size, 0x0000FF))("AB", picture);
+    ASSERT_GT(picture.Width(), 4);
+    model::WritePictureWindow(r, picture, 1, 1, false, s);
+  }
+  s.PatchU32(4, uint32_t(s.Size()));
+  s.PatchU32(12 + 12, uint32_t(s.Size() - 12));
+  received = Transfer(1);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(s.Bytes(), received->Data);
+  EXPECT_EQ(16, LoadU16(&received->Data[56 + 2]));  // the picture's own width, not the rectangle's
 }
 
 TEST_F(Links, StringItemsArePaddedToFourBytes) {
@@ -606,6 +652,71 @@ TEST_F(Links, HandlersMayCloseLinks) {
   lib->LED_Close(c);
 }
 
+// LED_Close in the middle of a send tells the card nothing: it goes on receiving that transfer
+// until its idle limit, and a send from another local port is ignored until then.
+TEST_F(Links, ClosingMidSendLeavesTheCardReceivingUntilItsIdleLimit) {
+  constexpr int64_t kIdleMs = 1500;
+  cardsim::TCardSim card{cardsim::TCardSimOptions{.ReceiveIdleMs = kIdleMs}};
+  card.AddCard(kCard);
+  std::string error;
+  ASSERT_TRUE(card.StartUdp(0, kLoopback, &error)) << error;
+  // Resends enough to outlast the idle limit.
+  ASSERT_EQ(1, lib->LED_SetOption(LED_OPTION_TIMEOUT, 250));
+  ASSERT_EQ(1, lib->LED_SetOption(LED_OPTION_RETRIES, 15));
+  const TTestImage image = MakeImage(64, 64);  // 17 blocks in colour mode 3
+  const TLEDImage descriptor = image.Image();
+  const TLEDRect rect = {0, 0, 64, 64};
+  ASSERT_EQ(1, lib->MakeRoot(17, 3));
+  ASSERT_EQ(1, lib->AddLeaf(1000));
+  ASSERT_EQ(1, lib->AddWindow(&descriptor, 64, 64, &rect, 1, 1, 0));
+  const int32_t first = OpenUdp(window);
+  const int32_t second = OpenUdp(window);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+
+  bool closed = false;
+  onNote = [&](const TNote& n) {
+    if (!closed && n.Record.Code == LED_NOTIFY_SEND_PROGRESS) {
+      lib->LED_Close(first);
+      closed = true;
+    }
+  };
+  lib->LED_SendToScreen(first, kCard, kLoopback, card.UdpPort());
+  ASSERT_TRUE(WaitFor([&] { return closed; }));
+  lib->LED_SendToScreen(second, kCard, kLoopback, card.UdpPort());
+  const auto done = Take(LED_NOTIFY_SEND_DONE);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(second, done->Record.Device.DeviceIndex);
+  ASSERT_EQ(1u, card.Transfers().size());
+
+  // The second link's starts: ignored while the first transfer was still open, taken once
+  // the card had heard nothing of it for its idle limit.
+  const auto frames = card.Frames();
+  const auto firstStart = std::find_if(frames.begin(), frames.end(), [](const cardsim::TFrameRecord& f) {
+    return f.Direction == cardsim::fdIn && f.Kind == cardsim::mkStart;
+  });
+  ASSERT_NE(frames.end(), firstStart);
+  const cardsim::TPeer firstPeer = firstStart->Peer;
+  int64_t lastOfFirst = 0;
+  size_t ignored = 0;
+  std::optional<int64_t> taken;
+  for (const auto& f : frames) {
+    if (f.Direction != cardsim::fdIn) continue;
+    if (f.Peer == firstPeer) {
+      lastOfFirst = f.TimeMs;
+    } else if (f.Kind == cardsim::mkStart && !taken) {
+      if (f.Note == "receiving from another sender")
+        ++ignored;
+      else
+        taken = f.TimeMs;
+    }
+  }
+  EXPECT_GE(ignored, 1u);
+  ASSERT_TRUE(taken);
+  EXPECT_GE(*taken - lastOfFirst, kIdleMs);
+  EXPECT_NE(firstPeer, card.Transfers()[0].Peer);
+}
+
 TEST_F(Links, SerialPortsResolveThroughTheOverride) {
   cardsim::TCardSim line;
   line.AddCard(kCard);
@@ -705,6 +816,7 @@ TEST_F(Links, CommandsOutsideTheirRangesAreRefusedAndNothingIsSent) {
       {cQuery, 0, "not.an.ip", kHere, LED_RESULT_BAD_ADDRESS},
       {cQuery, 0, "127.0.0.256", kHere, LED_RESULT_BAD_ADDRESS},
       {cQuery, 0, "127.1", kHere, LED_RESULT_BAD_ADDRESS},
+      {cQuery, 0, "127.0.0.01", kHere, LED_RESULT_BAD_ADDRESS},
       {cQuery, 0, " 127.0.0.1", kHere, LED_RESULT_BAD_ADDRESS},
       {cQuery, 0, "::1", kHere, LED_RESULT_BAD_ADDRESS},
       {cQuery, 0, kLoopback, 0, LED_RESULT_BAD_ADDRESS},

@@ -160,7 +160,9 @@ TEST_F(TreeCalls, MoviesOnlyInFullColour) {
     ASSERT_EQ(1, lib->AddLeaf(1000));
     EXPECT_EQ(mode >= 3 ? 1 : 0, lib->AddMovie(movie.c_str(), &kRect, 0)) << mode;
   }
-  // Files that give no video write nothing.
+  // Files that give no video write nothing, nor does one that gives no frame.
+  EXPECT_EQ(0, lib->AddMovie(Movie("no_frames.avi").c_str(), &kRect, 0));
+  EXPECT_EQ(0, lib->AddMovie(Movie("no_frames.avi").c_str(), &kRect, 1));
   EXPECT_EQ(0, lib->AddMovie(Movie("audio_only.avi").c_str(), &kRect, 0));
   EXPECT_EQ(0, lib->AddMovie(Movie("truncated_header.avi").c_str(), &kRect, 0));
   EXPECT_EQ(0, lib->AddMovie("/nonexistent/movie.avi", &kRect, 0));

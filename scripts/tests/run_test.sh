@@ -3,9 +3,9 @@
 # corvane in the caller's folder: it runs in a copy of the scripts with a fake cmake on PATH that
 # logs its calls, a setup that installs nothing and a corvane that only says it started (and what
 # the file it was given holds).
-#   run_test.sh SOURCE_DIR
+#   run_test.sh [SOURCE_DIR]      (by default the checkout this script lies in)
 set -euo pipefail
-source_dir=$1
+source_dir=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tree=$work/tree

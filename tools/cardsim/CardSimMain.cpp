@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CardSim.h"
+#include "UdpTransport.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Clock.h"
 
@@ -50,7 +51,7 @@ bool ParseNumber(const char* text, long low, long high, long& out) {
   return true;
 }
 
-// Returns 0 to go on, or the exit code.
+// Returns 0 to go on, or the exit code: 2, with one line that names it, for a bad argument.
 int ParseArgs(int argc, char** argv, TArgs& args) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -61,7 +62,12 @@ int ParseArgs(int argc, char** argv, TArgs& args) {
       }
       return argv[++i];
     };
+    auto bad = [&](const char* v, const char* what) {
+      fprintf(stderr, "cardsim: %s %s: not %s\n", a.c_str(), v, what);
+      return 2;
+    };
     long n = 0;
+    uint32_t ip = 0;
     if (a == "--help" || a == "-h") {
       fputs(Usage, stdout);
       return -1;
@@ -69,17 +75,17 @@ int ParseArgs(int argc, char** argv, TArgs& args) {
       args.Pty = true;
     } else if (a == "--udp") {
       const char* v = value("a port");
-      if (!v || !ParseNumber(v, 0, 65535, args.Port)) return 2;
+      if (!v) return 2;
+      if (!ParseNumber(v, 0, 65535, args.Port)) return bad(v, "a port 0-65535");
     } else if (a == "--bind") {
       const char* v = value("an address");
       if (!v) return 2;
+      if (!cardsim::ParseIpv4(v, ip)) return bad(v, "a dotted IPv4 address");
       args.Bind = v;
     } else if (a == "--address") {
       const char* v = value("a card address");
-      if (!v || !ParseNumber(v, 0, 255, n)) {
-        fprintf(stderr, "cardsim: a card address is a number 0-255\n");
-        return 2;
-      }
+      if (!v) return 2;
+      if (!ParseNumber(v, 0, 255, n)) return bad(v, "a card address 0-255");
       args.Addresses.push_back(uint8_t(n));
     } else if (a == "--save") {
       const char* v = value("a folder");
@@ -94,7 +100,7 @@ int ParseArgs(int argc, char** argv, TArgs& args) {
     } else if (a == "--no-messages") {
       args.Messages = false;
     } else {
-      fprintf(stderr, "cardsim: unknown option %s\n%s", a.c_str(), Usage);
+      fprintf(stderr, "cardsim: unknown option %s (cardsim --help lists them)\n", a.c_str());
       return 2;
     }
   }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,13 +48,9 @@ bool WaitForRead(const std::string& folder, const std::string& name) {
   return read;
 }
 
-TEST(CorvaneProgram, EndsWithStatusZeroOnSigtermAfterWritingItsKeys) {
-  editor::test::TTempFolder dir;
-  dir.Write("Tips.txt", "first tip\r\nsecond tip\r\n");
-  editor::test::PrepareModel();
-  ASSERT_TRUE(editor::test::WriteProject(dir.File("show.fmt"), {2, 1}, "show"));
-  dir.Write("Param.ini", "[Auto Save]\r\nFiles=" + dir.File("old.fmt") + "\r\n");
-
+// Starts the program offscreen with `args`, in the program directory `dir`, on any free online
+// port; 0 when it could not be started.
+pid_t StartProgram(const std::string& dir, std::vector<std::string> args) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -63,17 +60,40 @@ TEST(CorvaneProgram, EndsWithStatusZeroOnSigtermAfterWritingItsKeys) {
   }
   env.push_back("QT_QPA_PLATFORM=offscreen");
   env.push_back("CORVANE_ONLINE_PORT=0");  // any free port: tests never hold the real one
-  env.push_back("CORVANE_PROGRAM_DIR=" + dir.Path());
+  env.push_back("CORVANE_PROGRAM_DIR=" + dir);
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string program = CORVANE_PROGRAM;
-  // Opened from the command line; it becomes the most recent file only if it loaded.
-  std::string p = "p", show = dir.File("show.fmt");
-  char* argv[] = {program.data(), p.data(), show.data(), nullptr};
-
+  std::vector<char*> argv{program.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return 0;
+  return pid;
+}
+
+// Waits for the process to end, at most the generous limit; false (and the process killed)
+// when it did not.
+bool WaitForEnd(pid_t pid, int& status) {
+  const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+  pollfd p{fd, POLLIN, 0};
+  const bool ended = fd >= 0 && ::poll(&p, 1, Generous) == 1;
+  if (fd >= 0) ::close(fd);
+  if (!ended) ::kill(pid, SIGKILL);
+  return ::waitpid(pid, &status, 0) == pid && ended;
+}
+
+TEST(CorvaneProgram, EndsWithStatusZeroOnSigtermAfterWritingItsKeys) {
+  editor::test::TTempFolder dir;
+  dir.Write("Tips.txt", "first tip\r\nsecond tip\r\n");
+  editor::test::PrepareModel();
+  ASSERT_TRUE(editor::test::WriteProject(dir.File("show.fmt"), {2, 1}, "show"));
+  dir.Write("Param.ini", "[Auto Save]\r\nFiles=" + dir.File("old.fmt") + "\r\n");
+
+  // Opened from the command line; it becomes the most recent file only if it loaded.
+  const pid_t pid = StartProgram(dir.Path(), {"p", dir.File("show.fmt")});
+  ASSERT_NE(pid, 0);
   // The first show loads the project named.
   const bool shown = WaitForRead(dir.Path(), "show.fmt");
   ::kill(pid, SIGTERM);
@@ -90,6 +110,23 @@ TEST(CorvaneProgram, EndsWithStatusZeroOnSigtermAfterWritingItsKeys) {
                           "Menu Three Top"})
     EXPECT_TRUE(settings.ValueExists("Param", key)) << key;
   EXPECT_EQ(settings.ReadString("Auto Save", "Files", ""), dir.File("show.fmt") + "," + dir.File("old.fmt"));
+}
+
+// Asked to end while the start-up password prompt waits (or before it shows), the program ends
+// at once with status 0, without the password.
+TEST(CorvaneProgram, EndsOnSigtermAtTheStartUpPasswordPrompt) {
+  editor::test::TTempFolder dir;
+  dir.Write("Param.ini", "[Param]\r\nEnter=1\r\n");
+  const pid_t pid = StartProgram(dir.Path(), {});
+  ASSERT_NE(pid, 0);
+  // Read once its signal handlers are in place, just before the prompt.
+  const bool read = WaitForRead(dir.Path(), "Param.ini");
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_TRUE(WaitForEnd(pid, status)) << "still waiting for the password";
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
