@@ -45,6 +45,18 @@ void TPropEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // The keys that open a row's dialog or list come first: Alt+Down is no step to the next row.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    Act(eaDropDown);
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F2 || (enter && (event->modifiers() & Qt::ControlModifier))) {
+    Act(eaOpenEditor);
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
   switch (event->key()) {
     case Qt::Key_Up: Act(eaUp); break;
