@@ -141,6 +141,11 @@ void TAutoCloseForm::PlacePicker() {
   PlaceOver(picker_, grid_, controller_->Picker());
 }
 
+// Text typed into the time that the picker has not taken yet (it takes it as the focus leaves).
+void TAutoCloseForm::CommitPicker() {
+  if (picker_->isVisible()) picker_->interpretText();
+}
+
 // ---- Brightness schedule -------------------------------------------------------------------
 
 TAutoBrightForm::TAutoBrightForm(const TScheduleFormContext& context, QWidget* parent)

@@ -79,6 +79,7 @@ class TAutoCloseForm : public TScheduleGridForm<TAutoCloseController> {
   explicit TAutoCloseForm(const TScheduleFormContext& context, QWidget* parent = nullptr);
   QTimeEdit* TimePicker() const { return picker_; }
   skin::TskCheckBox* AutoPower() const { return check_; }
+  void CommitPicker() override;
 
  private:
   void PlacePicker() override;

@@ -16,6 +16,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include "editor/core/tests/CardRig.h"
 #include "editor/core/tests/Fakes.h"
 #include "editor/ui/tests/ProgramOptions.h"
 
@@ -27,6 +28,7 @@
 #include "editor/ui/ParamSet.h"
 #include "model/FormConstructEx.h"
 #include "model/ScreenStatus.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/GbkText.h"
 
 namespace editor::ui {
@@ -336,6 +338,63 @@ TEST_F(AutoSendDialog, TheProgramKeepsTheSenderFromStartUpToTheEnd) {
   EXPECT_EQ(form->Grid()->item(0, 0)->text(), Text("   √"));
   EXPECT_EQ(sender->TimeValue(), 25);
   form->close();
+}
+
+// The power schedule against the simulated card over loopback: after 刷  新 the picker over the
+// current cell shows the card's time as the grid does, and 下  载 sends what the dialog shows,
+// a time still being typed in the picker included.
+TEST(PowerScheduleOnTheCard, RefreshShowsTheCardsTimesAndDownloadSendsWhatIsShown) {
+  test::TCardRig rig;
+  rig.Sim.UpdateCard(0, [](cardsim::TCardState& card) {
+    platform::StoreU32(card.PowerSchedule.data() + 4, 7 * 3600000 + 30 * 60000);  // Sunday on at 07:30
+  });
+  model::TConstructer root(nullptr);
+  model::TLEDScreen& screen = *root.GetScreen(0);
+  rig.Connect(screen.Communicate());
+  test::TFakeDialogs dialogs;
+  TAutoCloseForm form({&dialogs, &RootScheduleOperations(), [&] { return &screen; }, {}});
+  root.OnStatusChanged = [&](platform::TObject* sender) {
+    if (sender == &screen) form.Controller().StatusChanged(screen);
+  };
+  form.show();
+  QApplication::setActiveWindow(&form);
+  auto button = [&](const char* caption) {
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text() == Text(caption)) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  auto pumpUntil = [&](int32_t status) {
+    return test::TCardRig::Pump([&] {
+      QApplication::processEvents();
+      return screen.Status() == status;
+    });
+  };
+  TGridTable* grid = form.Grid();
+  QTimeEdit* picker = form.TimePicker();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+  ASSERT_TRUE(picker->isVisible());
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, "010000");
+  ASSERT_EQ(grid->item(0, 1)->text(), "01:00:00");
+
+  button("刷  新")->click();
+  ASSERT_TRUE(pumpUntil(model::ssPowerScheduleRead));
+  EXPECT_EQ(grid->item(0, 1)->text(), "07:30:00");
+  EXPECT_EQ(picker->time(), QTime(7, 30, 0)) << "the picker over the cell shows the card's time too";
+  EXPECT_EQ(picker->text(), "07:30:00");
+
+  // Typed but not yet taken by the picker: "0" over the hours reads "0:30:00".
+  grid->setFocus();
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, "0");
+  ASSERT_EQ(picker->text(), "0:30:00");
+  button("下  载")->click();
+  ASSERT_TRUE(pumpUntil(model::ssPowerScheduleDone));
+  const TPowerGrid sent = DecodePowerSchedule(rig.Card().PowerSchedule);
+  EXPECT_EQ(sent.On[0], "00:30:00");
+  EXPECT_EQ(grid->item(0, 1)->text(), "00:30:00");
+  EXPECT_EQ(picker->text(), "00:30:00");
+  root.OnStatusChanged = nullptr;
 }
 
 TEST_F(ScheduleDialogs, TheProgramsDialogsActOnTheMainWindowsCurrentScreen) {
