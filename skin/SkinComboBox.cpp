@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 #include "skin/BuiltInArt.h"
@@ -41,6 +42,21 @@ int TskDropDownStyle::styleHint(StyleHint hint, const QStyleOption* option, cons
                                 QStyleHintReturn* data) const {
   if (hint == SH_ComboBox_Popup) return 0;
   return QProxyStyle::styleHint(hint, option, widget, data);
+}
+
+void TskDropDownStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const {
+  const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+  if (element != CE_ComboBoxLabel || !box || box->editable || !(box->state & State_HasFocus)) {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    return;
+  }
+  const QRect field = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget).adjusted(1, 1, -1, -1);
+  painter->save();
+  painter->fillRect(field, box->palette.brush(QPalette::Highlight));
+  painter->setPen(box->palette.color(QPalette::HighlightedText));
+  QProxyStyle::drawControl(element, option, painter, widget);
+  painter->restore();
 }
 
 

@@ -9,12 +9,15 @@
 namespace skin {
 
 // Fusion with a combo box's list dropping under the box, as the platform's own lists do, rather
-// than laid over the box with the current item on it.
+// than laid over the box with the current item on it; a focused box that takes no typing shows
+// its item on the selection colour, as the platform's own boxes show their focus.
 class TskDropDownStyle : public QProxyStyle {
  public:
   TskDropDownStyle();
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* data) const override;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override;
 };
 
 // Puts the dropped list of `box` right under the box (above it when the screen has no room below),

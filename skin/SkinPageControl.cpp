@@ -97,23 +97,32 @@ void TskPageControl::Activate(TskTabSheet* sheet, bool focus) {
   sheet->setGeometry(contentsRect());
   sheet->show();
   top_->SetTabIndex(TabOfSheet(sheet));
-  if (focus) {
-    // The first child that can take the focus gets it.
-    for (QObject* o : sheet->children()) {
-      auto* w = qobject_cast<QWidget*>(o);
-      if (w && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
-        w->setFocus(Qt::TabFocusReason);
-        break;
-      }
+  if (focus) FocusFirst(sheet);
+}
+
+void TskPageControl::FocusFirst(TskTabSheet* sheet) {
+  // The first control of the sheet that Tab would reach; the strip when the sheet has none, so
+  // the focus does not wander off to whatever follows the sheet it left.
+  for (QWidget* w = sheet->nextInFocusChain(); w && w != sheet; w = w->nextInFocusChain()) {
+    if (!sheet->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+    if (w->isEnabled() && w->isVisibleTo(sheet)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
     }
   }
+  if (isVisible()) top_->setFocus(Qt::TabFocusReason);
 }
 
 bool TskPageControl::Changing() { return TskTab::Changing(); }
 
 void TskPageControl::TabChanged(int index) {
-  Activate(SheetOfTab(index), true);
+  // The arrows on the focused strip keep the focus there; a click or Ctrl+Tab moves it into the
+  // page, once the owner has been told (it may enable the page only then).
+  const bool intoPage = !top_->ArrowChange();
+  TskTabSheet* sheet = SheetOfTab(index);
+  Activate(sheet, false);
   TskTab::TabChanged(index);
+  if (intoPage && sheet && sheet == active_) FocusFirst(sheet);
 }
 
 void TskPageControl::StyleChanged(const TThemeSource& source) {

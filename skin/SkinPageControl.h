@@ -1,6 +1,6 @@
 #pragma once
 // SkinPageControl: a tab control whose tabs are its sheets (TskTabSheet); one sheet shows at a
-// time and gets the focus for its first child.
+// time, and a sheet chosen by a click or Ctrl+Tab gives the focus to its first control.
 #include <QList>
 
 #include "skin/SkinTabControl.h"
@@ -65,6 +65,7 @@ class TskPageControl : public TskTab {
  private:
   friend class TskTabSheet;
   void Activate(TskTabSheet* sheet, bool focus);
+  void FocusFirst(TskTabSheet* sheet);
   QList<TskTabSheet*> sheets_;
   TskTabSheet* active_ = nullptr;
 };

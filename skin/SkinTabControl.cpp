@@ -1,6 +1,8 @@
 #include "skin/SkinTabControl.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include "platform/base/GbkText.h"
 #include "skin/SkinButton.h"
@@ -22,6 +24,8 @@ TskTabControlTopPanel::TskTabControlTopPanel(TskTab* owner)
     : QWidget(owner), TSkinnable(this, owner ? owner->UIStyle() : DeepBlue), owner_(owner) {
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // A Tab stop: a click on a tab leaves the focus to the page it shows.
+  setFocusPolicy(Qt::TabFocus);
   tabs_ << QStringLiteral("Tab1");
   visible_.assign(1, true);
   ApplyStyle();
@@ -134,6 +138,8 @@ TBitmap TskTabControlTopPanel::PaintBitmap() {
     } else {
       c.DrawText(Gbk(tabs_[i]), text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
+    if (i == tabIndex_ && hasFocus())
+      c.DrawFocusRect({r.left() + 3, r.top() + 3, r.right() - 2, r.top() + pic.Height() - 3});
   }
   if (!l.ScrollRight.isEmpty()) {
     TBitmap frame;
@@ -174,13 +180,76 @@ void TskTabControlTopPanel::ClickAt(QPoint p) {
     return;
   }
   for (int i = 0; i < tabs_.size(); ++i) {
-    if (l.Tabs[size_t(i)].isEmpty() || !l.Tabs[size_t(i)].contains(p) || i == tabIndex_) continue;
-    if (owner_ && !owner_->Changing()) return;
-    tabIndex_ = i;
-    update();
-    if (owner_) owner_->TabChanged(i);
+    if (l.Tabs[size_t(i)].isEmpty() || !l.Tabs[size_t(i)].contains(p)) continue;
+    SelectTab(i);
     return;
   }
+}
+
+void TskTabControlTopPanel::SelectTab(int index) {
+  if (index < 0 || index >= tabs_.size() || index == tabIndex_ || !TabVisible(index)) return;
+  if (owner_ && !owner_->Changing()) return;
+  tabIndex_ = index;
+  ScrollToTab(index);
+  update();
+  if (owner_) owner_->TabChanged(index);
+}
+
+int TskTabControlTopPanel::NeighbourTab(int steps, bool wrap) const {
+  const int count = int(tabs_.size());
+  int at = tabIndex_, found = tabIndex_;
+  for (int left = std::abs(steps), passed = 0; left > 0 && passed < count; ++passed) {
+    int next = at + (steps > 0 ? 1 : -1);
+    if (next < 0 || next >= count) {
+      if (!wrap) break;
+      next = (next + count) % count;
+    }
+    at = next;
+    if (TabVisible(at)) found = at, --left;
+  }
+  return found;
+}
+
+void TskTabControlTopPanel::ScrollToTab(int index) {
+  if (index < firstShown_) firstShown_ = index;
+  // Further on while it is left out or cut, as long as there is a tab to leave behind.
+  for (;;) {
+    const TLayout l = Layout();
+    const QRect r = l.Tabs[size_t(index)];
+    const bool whole = !r.isEmpty() && r.width() >= TabWidth(index);
+    if (whole || firstShown_ >= index) break;
+    ++firstShown_;
+  }
+}
+
+void TskTabControlTopPanel::keyPressEvent(QKeyEvent* event) {
+  int steps = 0;
+  switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up: steps = -1; break;
+    case Qt::Key_Right:
+    case Qt::Key_Down: steps = 1; break;
+    case Qt::Key_Home: steps = -int(tabs_.size()); break;
+    case Qt::Key_End: steps = int(tabs_.size()); break;
+    default: QWidget::keyPressEvent(event); return;
+  }
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  arrowChange_ = true;
+  SelectTab(NeighbourTab(steps, false));
+  arrowChange_ = false;
+}
+
+void TskTabControlTopPanel::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void TskTabControlTopPanel::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 // --- TskTab ---
@@ -190,6 +259,16 @@ TskTab::TskTab(QWidget* parent) : QWidget(parent), TSkinnable(this, DefaultContr
   top_ = new TskTabControlTopPanel(this);
   resize(200, 80);
   ApplyStyle();
+  // Wherever the focus is inside the control, also in a box that would take the keys itself.
+  const std::pair<QKeyCombination, int> pageKeys[] = {
+      {Qt::CTRL | Qt::Key_Tab, 1},           {Qt::CTRL | Qt::Key_PageDown, 1},
+      {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1}, {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+      {Qt::CTRL | Qt::Key_PageUp, -1}};
+  for (const auto& [key, steps] : pageKeys) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, steps = steps] { top_->SelectTab(top_->NeighbourTab(steps, true)); });
+  }
 }
 
 void TskTab::SetLeftMargin(int m) {

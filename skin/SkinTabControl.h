@@ -1,7 +1,9 @@
 #pragma once
 // SkinTabControl: the tab strip (TskTabControlTopPanel) and the tab control around it (TskTab).
 // The strip draws each tab from the style's tab picture, cuts the last tab that does not fit and
-// shows scroll buttons then; its per-tab data grows with the tabs.
+// shows scroll buttons then; its per-tab data grows with the tabs. The keyboard reaches the tabs
+// as on the desktop: Ctrl+Tab and Ctrl+PgDn (Ctrl+Shift+Tab, Ctrl+PgUp back) anywhere in the
+// control, the arrows on the strip, which is a Tab stop and shows its focus.
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -46,6 +48,13 @@ class TskTabControlTopPanel : public QWidget, public TSkinnable {
   TBitmap PaintBitmap();
   // What a click at the point does.
   void ClickAt(QPoint p);
+  // Chooses a tab as a click on it does: the owner may refuse (OnChanging), else it is told.
+  void SelectTab(int index);
+  // The visible tab `steps` away from the active one (negative: before it), wrapping round the
+  // ends or stopping there; the active one when there is none other.
+  int NeighbourTab(int steps, bool wrap) const;
+  // While a tab is being chosen by the arrows on the focused strip (the focus stays there).
+  bool ArrowChange() const { return arrowChange_; }
 
  protected:
   void StyleChanged(const TThemeSource& source) override;
@@ -53,8 +62,13 @@ class TskTabControlTopPanel : public QWidget, public TSkinnable {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Scrolls the strip so that the tab is drawn whole where it can be.
+  void ScrollToTab(int index);
   TskTab* owner_;
   QStringList tabs_;
   std::vector<bool> visible_;  // one per tab, however many
@@ -62,6 +76,7 @@ class TskTabControlTopPanel : public QWidget, public TSkinnable {
   int firstShown_ = 0;
   TBitmap active_, inactive_, bar_, scroll_;
   QPoint mouse_{-1, -1};
+  bool arrowChange_ = false;
 };
 
 class TskTab : public QWidget, public TSkinnable {

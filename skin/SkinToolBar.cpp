@@ -81,6 +81,8 @@ void TskToolBarStyle::drawComplexControl(ComplexControl control, const QStyleOpt
     const int ax = area + 4, ay = r.height() / 2 - 1;
     for (int i = 0; i < 3; ++i) c.FillRect({ax + i, ay + i, ax + 5 - i, ay + i + 1});
   }
+  // A button that takes the focus (a dialog's bar can make them Tab stops) shows it.
+  if (o->state & State_HasFocus) c.DrawFocusRect({2, 2, area - 2, r.height() - 2});
   PaintToWidget(*painter, b, r.x(), r.y());
 }
 

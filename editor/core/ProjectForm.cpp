@@ -41,15 +41,19 @@ std::string Numbered(const char* utf8Prefix, int n) { return platform::Utf8ToGbk
 
 void TListForm::NodeSelected(int index) {
   selected_ = index >= 0 && index < int(nodes_.size()) ? index : -1;
+  UpdateDeleteButton();
   view_.Inspector().SetRoot(ItemOf(selected_));
 }
+
+// A delete needs a selected node.
+void TListForm::UpdateDeleteButton() { view_.SetDeleteEnabled(selected_ >= 0 && DeleteEnabled()); }
 
 void TListForm::Rebuild() {
   nodes_.clear();
   for (TComponent* item : Items()) nodes_.push_back({TextOf(*item), ImageIndexOf(*item), IdentityOf(*item)});
   view_.SetNodes(nodes_);
-  view_.SetDeleteEnabled(DeleteEnabled());
   if (selected_ >= int(nodes_.size())) selected_ = -1;
+  UpdateDeleteButton();
   view_.SelectNode(selected_);
 }
 
@@ -70,7 +74,7 @@ void TListForm::ClearNodes() {
   nodes_.clear();
   selected_ = -1;
   view_.SetNodes(nodes_);
-  view_.SetDeleteEnabled(DeleteEnabled());
+  UpdateDeleteButton();
 }
 
 TComponent* TListForm::ItemOf(int index) const {
@@ -182,7 +186,8 @@ void TProjectForm::AddScreen() {
     screen->SetName("LEDScreen" + std::to_string(n));
     screen->SetText(Numbered("控制卡", i));
   }
-  Rebuild();
+  // The new screen is selected and shown, as a new sub-card is.
+  RebuildAndSelect(int(Items().size()) - 1);
 }
 
 void TProjectForm::DeleteScreen() {

@@ -45,7 +45,8 @@ class TListFormView {
   // The dialog's inspector.
   virtual TPropertyEditor& Inspector() = 0;
   virtual void Close() = 0;
-  // The delete button: off where a delete would do nothing (the project's last screen).
+  // The delete button: off where a delete would do nothing (no node selected, the project's last
+  // screen).
   virtual void SetDeleteEnabled(bool enabled) = 0;
 };
 
@@ -76,8 +77,9 @@ class TListForm {
   virtual std::string TextOf(const platform::TComponent& item) const = 0;
   virtual uint64_t IdentityOf(const platform::TComponent& item) const = 0;
   virtual int ImageIndexOf(const platform::TComponent& item) const = 0;
-  // Whether a node may be deleted now.
+  // Whether the selected node may be deleted now (the delete button also needs a selection).
   virtual bool DeleteEnabled() const { return true; }
+  void UpdateDeleteButton();
 
   // The nodes anew from the components, the selection kept where it still is a node.
   void Rebuild();
@@ -108,7 +110,7 @@ class TProjectForm : public TListForm {
   // Shown: both copies read from "Default.spj" (empty when it does not read or holds anything
   // but screens at its top level), the list built, the inspector empty.
   void Show();
-  // "增加显示屏[&A]": a screen "LEDScreen" n, "控制卡" i in both copies.
+  // "增加显示屏[&A]": a screen "LEDScreen" n, "控制卡" i in both copies, selected.
   void AddScreen();
   // "删除选中显示屏[&D]": the selected node's screen goes from both copies; the last one stays.
   void DeleteScreen();

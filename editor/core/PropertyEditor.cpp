@@ -429,7 +429,17 @@ void TPropertyEditor::EditAction(TEditAction action) {
       if (current_ < count_ - 1) SelectRow(std::min(count_ - 1, current_ + rowsPerPage_), border_, false);
       break;
     case eaEnter:
-      Commit(true);
+      if (glyph_ == TButtonGlyph::Dot && buttonVisible_ && Current() &&
+          platform::GbkSameText(view_.EditText(), Current()->ValueText))
+        ButtonClick();
+      else
+        Commit(true);
+      break;
+    case eaOpenEditor:
+      if (glyph_ == TButtonGlyph::Dot && buttonVisible_) ButtonClick();
+      break;
+    case eaDropDown:
+      if (glyph_ == TButtonGlyph::Down && buttonVisible_) ButtonClick();
       break;
     case eaDblClick: {
       TPropertyNode* n = Current();

@@ -52,8 +52,12 @@ inline constexpr int InspectorDefaultWidth = 260, InspectorDefaultHeight = 615;
 
 // What the button at the end of the current row shows.
 enum class TButtonGlyph : uint8_t { None, Down, Dot };
-// The in-place edit's actions.
-enum TEditAction : uint8_t { eaUp = 2, eaDown = 3, eaPageUp = 4, eaPageDown = 5, eaEnter = 6, eaDblClick = 7 };
+// The in-place edit's actions. Enter on a row with a "…" button opens its dialog unless a typed
+// value waits to be written; eaOpenEditor (Ctrl+Enter, F2) always opens it, eaDropDown (Alt+Down,
+// F4) opens a row's list.
+enum TEditAction : uint8_t {
+  eaUp = 2, eaDown = 3, eaPageUp = 4, eaPageDown = 5, eaEnter = 6, eaDblClick = 7, eaOpenEditor = 8, eaDropDown = 9
+};
 // The cursor over the grid.
 enum class TGridCursor : uint8_t { Default, HSplit };
 

@@ -161,15 +161,17 @@ void TAutoCloseController::CellClick(int col, int row) {
     picker_.Visible = false;
   } else {
     picker_ = {true, col, row};
-    pickerTime_ = TimeOfText(Cell(col, row)).value_or(0);
   }
   view_.Changed();
 }
 
 void TAutoCloseController::PickerChanged(int32_t msOfDay) {
   if (!picker_.Visible) return;
-  pickerTime_ = msOfDay;
   SetCell(picker_.Col, picker_.Row, TimeText(msOfDay));
+}
+
+int32_t TAutoCloseController::PickerTime() const {
+  return TimeOfText(Cell(picker_.Col, picker_.Row)).value_or(0);
 }
 
 TPowerGrid TAutoCloseController::Grid() const {
@@ -185,6 +187,7 @@ TPowerGrid TAutoCloseController::Grid() const {
 std::array<uint8_t, PowerScheduleSize> TAutoCloseController::Block() const { return EncodePowerSchedule(Grid()); }
 
 void TAutoCloseController::Download() {
+  view_.CommitPicker();
   const auto block = Block();
   if (model::TLEDScreen* screen = currentScreen_()) operations_.WritePowerSchedule(*screen, block);
 }
@@ -193,7 +196,10 @@ void TAutoCloseController::Refresh() {
   if (model::TLEDScreen* screen = currentScreen_()) operations_.ReadPowerSchedule(*screen);
 }
 
-void TAutoCloseController::Export() { ExportBlock(PowerScheduleFiles(), Block()); }
+void TAutoCloseController::Export() {
+  view_.CommitPicker();
+  ExportBlock(PowerScheduleFiles(), Block());
+}
 
 void TAutoCloseController::Import() {
   auto bytes = ImportBytes(PowerScheduleFiles());
@@ -250,7 +256,6 @@ void TAutoBrightController::CellClick(int col, int row) {
   if (!InGrid(col, row) || row == 0) return;
   if (col == 1 || col == 3) {
     picker_ = {true, col, row};
-    pickerLevel_ = BrightLevelOf(Cell(col, row));
   } else {
     picker_.Visible = false;
   }
@@ -259,9 +264,10 @@ void TAutoBrightController::CellClick(int col, int row) {
 
 void TAutoBrightController::PickerChosen(int level) {
   if (!picker_.Visible || level < 0 || level >= BrightLevels) return;
-  pickerLevel_ = level;
   SetCell(picker_.Col, picker_.Row, BrightLevelName(level));
 }
+
+int TAutoBrightController::PickerLevel() const { return BrightLevelOf(Cell(picker_.Col, picker_.Row)); }
 
 TBrightGrid TAutoBrightController::Grid() const {
   TBrightGrid grid;
@@ -276,6 +282,7 @@ TBrightGrid TAutoBrightController::Grid() const {
 std::array<uint8_t, BrightScheduleSize> TAutoBrightController::Block() const { return EncodeBrightSchedule(Grid()); }
 
 void TAutoBrightController::Download() {
+  view_.CommitPicker();
   const auto block = Block();
   if (model::TLEDScreen* screen = currentScreen_()) operations_.WriteBrightSchedule(*screen, block);
 }
@@ -284,7 +291,10 @@ void TAutoBrightController::Refresh() {
   if (model::TLEDScreen* screen = currentScreen_()) operations_.ReadBrightSchedule(*screen);
 }
 
-void TAutoBrightController::Export() { ExportBlock(BrightScheduleFiles(), Block()); }
+void TAutoBrightController::Export() {
+  view_.CommitPicker();
+  ExportBlock(BrightScheduleFiles(), Block());
+}
 
 void TAutoBrightController::Import() {
   auto bytes = ImportBytes(BrightScheduleFiles());

@@ -57,6 +57,8 @@ class TScheduleView {
   virtual void ShowModal() = 0;
   // The texts, the check box, the caption or the picker changed.
   virtual void Changed() = 0;
+  // A picker still holding typed text puts it into its cell (before the grid is sent or saved).
+  virtual void CommitPicker() {}
 };
 
 // Where a picker floats: over cell (Col, Row) while Visible.
@@ -130,11 +132,12 @@ class TAutoCloseController : public TScheduleGrid<3, 8> {
   void CellClick(int col, int row);
   // The picker's time (ms of the day) into its cell.
   void PickerChanged(int32_t msOfDay);
-  // The picker's time: that of its cell when it was placed.
-  int32_t PickerTime() const { return pickerTime_; }
+  // The picker's time: that of its cell, whatever put it there (the picker, a read, an import).
+  int32_t PickerTime() const;
 
-  // The buttons: "下  载", "刷  新", "导  出", "导  入". Download and export throw
-  // EScheduleConvertError for a cell that is not a time; nothing is sent or written then.
+  // The buttons: "下  载", "刷  新", "导  出", "导  入". Download and export take what the
+  // picker holds first, and throw EScheduleConvertError for a cell that is not a time; nothing
+  // is sent or written then.
   void Download();
   void Refresh();
   void Export();
@@ -145,8 +148,6 @@ class TAutoCloseController : public TScheduleGrid<3, 8> {
 
  private:
   TPowerGrid Grid() const;
-
-  int32_t pickerTime_ = 0;
 };
 
 // TAutoBrightForm: grid `BrightTable` of 4 columns x 13 rows, check box `blAutoBright`,
@@ -167,8 +168,8 @@ class TAutoBrightController : public TScheduleGrid<4, 13> {
   void CellClick(int col, int row);
   // The drop-down's item `level` into its cell.
   void PickerChosen(int level);
-  // The drop-down's selection: the level of its cell when it was placed.
-  int PickerLevel() const { return pickerLevel_; }
+  // The drop-down's selection: the level of its cell.
+  int PickerLevel() const;
 
   // "下  载", "刷  新", "导  出", "导  入" (the import fills the dialog only).
   void Download();
@@ -181,8 +182,6 @@ class TAutoBrightController : public TScheduleGrid<4, 13> {
  private:
   TBrightGrid Grid() const;
   void ShowGrid(const TBrightGrid& grid);
-
-  int pickerLevel_ = 0;
 };
 
 // What the main window reaches of these dialogs and of the automatic-send dialog, all made at

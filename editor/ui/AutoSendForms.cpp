@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -88,6 +89,9 @@ TAutoSendForm::TAutoSendForm(TAutoSend& sender, QWidget* parent) : QDialog(paren
   addAction("IntervalBtn", "设定间隔时间", [this] { sender_.SetInterval(); });
   start_ = addAction("StartBtn", "启 动", [this] { sender_.StartStop(); });
   addAction("ReturnBtn", "返 回", [this] { accept(); });
+  // The bar's buttons are Tab stops of the dialog (Space presses them).
+  for (QAction* action : bar->actions())
+    if (QWidget* button = bar->widgetForAction(action)) button->setFocusPolicy(Qt::TabFocus);
   column->addWidget(bar);
 
   grid_ = new TGridTable(this, "ItemGrid", TAutoSend::Cols, TAutoSend::Rows, false);
@@ -103,6 +107,7 @@ TAutoSendForm::TAutoSendForm(TAutoSend& sender, QWidget* parent) : QDialog(paren
   connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlacePicker(); });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { PlacePicker(); });
   grid_->viewport()->installEventFilter(this);
+  grid_->installEventFilter(this);
 
   picker_ = new QToolButton(this);
   picker_->setObjectName("FilePicker");
@@ -127,6 +132,21 @@ void TAutoSendForm::showEvent(QShowEvent* event) {
 }
 
 bool TAutoSendForm::eventFilter(QObject* watched, QEvent* event) {
+  // On the grid, Space ticks or clears the current row's "是否发送" and Enter chooses its file,
+  // as a click in the mark's cell and on the picker do.
+  if (watched == grid_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      if (key->key() == Qt::Key_Space) {
+        TErrorGuard::Run([this] { sender_.MouseDown(0, CurrentRow()); });
+        return true;
+      }
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        TErrorGuard::Run([this] { sender_.PickFile(CurrentRow()); });
+        return true;
+      }
+    }
+  }
   const bool result = QDialog::eventFilter(watched, event);
   // The picker follows the current row while the mouse presses, drags and lets go.
   if (watched == grid_->viewport() &&

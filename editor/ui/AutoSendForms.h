@@ -1,7 +1,8 @@
 #pragma once
 // The automatic-send dialog `AutoSendForm` ("自动发送设置") and its interval dialog
 // `AutoSendTimeForm` ("自动发送时间间隔"). The dialog is a view of the application's TAutoSend
-// (editor/core/AutoSend.h): closing it leaves sending running.
+// (editor/core/AutoSend.h): closing it leaves sending running. By keyboard: Tab reaches the
+// bar's buttons, the grid and the picker; on the grid Space ticks a row, Enter picks its file.
 #include <QDialog>
 
 #include "editor/core/AutoSend.h"

@@ -14,6 +14,8 @@ TGridTable::TGridTable(QWidget* parent, const char* name, int cols, int gridRows
   verticalHeader()->setDefaultSectionSize(DefaultRowHeight);
   horizontalHeader()->setSectionsClickable(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the grid for the dialog's next control; the arrows move between the cells.
+  setTabKeyNavigation(false);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   for (int row = 0; row < rowCount(); ++row) {

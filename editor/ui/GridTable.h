@@ -2,6 +2,7 @@
 // The string grids of the editor's dialogs, the skin's grid: the grid's fixed heading row is the
 // table's header, the other rows are items that are shown, not edited in place (pickers that
 // float over a cell edit it). Grid rows count the heading row: grid row r is table row r - 1.
+// The arrows move between the cells; Tab goes on to the dialog's next control.
 #include <functional>
 #include <string>
 

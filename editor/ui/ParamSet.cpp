@@ -321,6 +321,8 @@ QWidget* TParamSetForm::BuildBasicPage() {
     mac_[i]->setObjectName(QString("MAC%1").arg(i));
     mac_[i]->setMaxLength(2);
     macLayout->addWidget(mac_[i]);
+    // Made after the fields below them: Tab goes by the rows.
+    QWidget::setTabOrder(i == 0 ? static_cast<QWidget*>(ip_) : mac_[i - 1], mac_[i]);
   }
   Row(grid, 5, "MAC地址:", macRow);
   Row(grid, 6, "亮度:", brightness_);
@@ -343,6 +345,7 @@ QWidget* TParamSetForm::BuildNetworkPage() {
   cardName_->setObjectName("CardName");
 
   grid->addWidget(report_, 0, 0, 1, 2);
+  QWidget::setTabOrder(report_, remoteHost_);  // the flag heads the page
   reportLabels_ = {Row(grid, 1, "远程IP地址:", remoteHost_), Row(grid, 2, "远程端口号:", remotePort_),
                    Row(grid, 3, "网关IP地址:", gateIp_), Row(grid, 4, "子网掩码:", ipMask_),
                    Row(grid, 5, "控制卡名称:", cardName_)};

@@ -1,5 +1,6 @@
 #include "ProjectForm.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -32,6 +33,7 @@ TListFormBase::TListFormBase(TDialogs& dialogs, const char* listCaption, const c
   list_->setObjectName("LEDTreeView");
   list_->header()->hide();
   list_->setRootIsDecorated(false);
+  list_->installEventFilter(this);
   listLayout->addWidget(list_);
   row->addWidget(listPanel_, 1);
 
@@ -61,6 +63,18 @@ void TListFormBase::Connect(TListForm& controller) {
   };
   connect(list_, &QTreeWidget::currentItemChanged, this, [selected](QTreeWidgetItem* item) { selected(item); });
   connect(list_, &QTreeWidget::itemClicked, this, [selected](QTreeWidgetItem* item) { selected(item); });
+}
+
+bool TListFormBase::eventFilter(QObject* watched, QEvent* event) {
+  // Tabbed into with nothing selected, the list selects its first node: the focus shows on it
+  // and the inspector beside it has something to show.
+  if (watched == list_ && event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && !list_->currentItem() &&
+        list_->topLevelItemCount() > 0)
+      list_->setCurrentItem(list_->topLevelItem(0));
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QPushButton* TListFormBase::ButtonNamed(const char* name) const {

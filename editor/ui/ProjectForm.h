@@ -34,6 +34,7 @@ class TListFormBase : public QDialog, protected TMultiCardView {
   ~TListFormBase() override;
   // Set by the derived view once its controller exists.
   void Connect(TListForm& controller);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   // TMultiCardView
   void SetNodes(const std::vector<TListNode>& nodes) override;

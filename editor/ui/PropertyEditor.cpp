@@ -45,6 +45,18 @@ void TPropEdit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // The keys that open a row's dialog or list come first: Alt+Down is no step to the next row.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (event->key() == Qt::Key_F4 || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+    Act(eaDropDown);
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_F2 || (enter && (event->modifiers() & Qt::ControlModifier))) {
+    Act(eaOpenEditor);
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
   switch (event->key()) {
     case Qt::Key_Up: Act(eaUp); break;
@@ -68,9 +80,15 @@ void TPropEdit::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) Act(eaDblClick);
 }
 
+void TPropEdit::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  if (QWidget* grid = parentWidget()) grid->update();  // the focus shows on the grid
+}
+
 void TPropEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   if (List) List->hide();
+  if (QWidget* grid = parentWidget()) grid->update();
 }
 
 // ---- TQtPropertyChooser -----------------------------------------------------------------------
@@ -120,6 +138,8 @@ TPropertyEditorView::TPropertyEditorView(TDialogs& dialogs, TPropertyChooser& ch
   edit_->setObjectName("PropEdit");
   edit_->List = select_.get();
   edit_->hide();
+  // Tab and a focus given to the inspector reach the edit, which answers the keys.
+  setFocusProxy(edit_);
   button_ = new TSimpleButton(viewport());
   button_->hide();
   editor_ = std::make_unique<TPropertyEditor>(static_cast<TPropertyEditorWindow&>(*this), dialogs, chooser, editors);
@@ -203,6 +223,12 @@ void TPropertyEditorView::paintEvent(QPaintEvent*) {
   if (bitmap.Empty()) return;
   platform::TCanvas canvas(bitmap);
   editor_->Paint(canvas);
+  // While the edit has the focus it shows round the current row's name, as a list shows it round
+  // its current item.
+  if (edit_->hasFocus() && editor_->RowCount() > 0) {
+    const int y = (editor_->CurrentRow() - editor_->TopRow()) * RowHeight;
+    canvas.DrawFocusRect({2, y + 2, editor_->Border(), y + RowHeight - 1});
+  }
   skin::PaintToWidget(viewport(), bitmap);
 }
 

@@ -20,9 +20,10 @@ class TPropertySelect;
 class TSimpleButton;
 
 // The in-place edit: no frame, "宋体" 9 pt. Up, Down, Page Up, Page Down and Enter become the
-// grid's actions after the edit's own handling; a double click (also a second press within
-// the double-click time of a press in the value column) becomes action 7. While the pop-up
-// list shows, keys go to the list.
+// grid's actions after the edit's own handling; Ctrl+Enter and F2 open the row's dialog,
+// Alt+Down and F4 its list; a double click (also a second press within the double-click time
+// of a press in the value column) becomes action 7. While the pop-up list shows, keys go to
+// the list.
 class TPropEdit : public QLineEdit {
  public:
   explicit TPropEdit(QWidget* parent = nullptr);
@@ -36,6 +37,7 @@ class TPropEdit : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:

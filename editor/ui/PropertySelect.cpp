@@ -69,6 +69,12 @@ void TPropertySelect::Choose() {
 }
 
 bool TPropertySelect::HandleKey(QKeyEvent* event) {
+  // The keys that dropped the list close it on its item, as a combo box's do.
+  const bool alt = event->modifiers() & Qt::AltModifier;
+  if (event->key() == Qt::Key_F4 || (alt && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up))) {
+    Choose();
+    return true;
+  }
   switch (event->key()) {
     case Qt::Key_Up: Step(-1); return true;
     case Qt::Key_Down: Step(1); return true;

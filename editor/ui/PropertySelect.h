@@ -20,8 +20,8 @@ class TPropertySelect : public QListWidget {
 
   // Shows GBK items with `index` selected at `bounds` (global coordinates).
   void ShowItems(const std::vector<std::string>& items, int index, const QRect& bounds);
-  // A key the edit forwards: Up and Down move one item, Page Up and Page Down ten, Enter
-  // chooses, Escape hides. False for other keys.
+  // A key the edit forwards: Up and Down move one item, Page Up and Page Down ten, Enter (also
+  // F4, Alt+Down and Alt+Up) chooses, Escape hides. False for other keys.
   bool HandleKey(QKeyEvent* event);
   // The widest item's text in the list's font.
   int TextWidth(const std::vector<std::string>& items) const;

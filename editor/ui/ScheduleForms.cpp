@@ -1,9 +1,11 @@
 #include "ScheduleForms.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -32,6 +34,24 @@ QPushButton* AddDialogButton(QBoxLayout* row, QWidget* parent, const char* name,
   QObject::connect(button, &QPushButton::clicked, parent, [action] { TErrorGuard::Run(action); });
   row->addWidget(button);
   return button;
+}
+
+// The keys that edit a grid's cell: Enter, Space, F2, Alt+Down, F4 and the digits.
+bool EditsCell(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  switch (key.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_F2:
+    case Qt::Key_F4: return mods == Qt::NoModifier;
+    case Qt::Key_Down: return mods == Qt::AltModifier;
+    default: return mods == Qt::NoModifier && key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9;
+  }
+}
+
+bool DropsDown(const QKeyEvent& key) {
+  return key.key() == Qt::Key_F4 || (key.key() == Qt::Key_Down && (key.modifiers() & Qt::AltModifier));
 }
 
 // A picker that floats over a cell of the grid's viewport: it scrolls with the cells.
@@ -66,6 +86,7 @@ TScheduleGridForm<TController>::TScheduleGridForm(const TScheduleFormContext& co
     TErrorGuard::Run([&] { controller_->CellClick(col, row + 1); });
   });
   connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { Quietly([this] { PlacePicker(); }); });
+  grid_->installEventFilter(this);
 
   check_ = NewCheckBox(Text(look.CheckCaption), this);
   check_->setObjectName(look.CheckName);
@@ -79,6 +100,29 @@ TScheduleGridForm<TController>::TScheduleGridForm(const TScheduleFormContext& co
 
 template <class TController>
 TScheduleGridForm<TController>::~TScheduleGridForm() = default;
+
+template <class TController>
+bool TScheduleGridForm<TController>::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  QWidget* picker = PickerWidget();
+  if (watched == grid_ && EditsCell(*key) && grid_->currentRow() >= 0 && grid_->currentColumn() >= 0) {
+    const int col = grid_->currentColumn(), row = grid_->currentRow() + 1;
+    TErrorGuard::Run([&] { controller_->CellClick(col, row); });
+    if (!picker->isVisible()) return false;  // a cell without a picker: the grid's own key
+    picker->setFocus(Qt::TabFocusReason);
+    PickerOpened(key);
+    return true;
+  }
+  if (watched == picker && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                            key->key() == Qt::Key_Escape)) {
+    // The edit ends where it began, on the grid; the dialog is not closed by it.
+    TErrorGuard::Run([this] { CommitPicker(); });
+    grid_->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 template <class TController>
 void TScheduleGridForm<TController>::AddButton(const char* name, const char* caption, std::function<void()> action) {
@@ -124,6 +168,7 @@ TAutoCloseForm::TAutoCloseForm(const TScheduleFormContext& context, QWidget* par
   picker_->setObjectName("TimePicker");
   picker_->setDisplayFormat("HH:mm:ss");
   picker_->hide();
+  picker_->installEventFilter(this);
   connect(picker_, &QTimeEdit::timeChanged, this, [this](QTime time) {
     if (!Updating()) TErrorGuard::Run([&] { controller_->PickerChanged(time.msecsSinceStartOfDay()); });
   });
@@ -141,6 +186,18 @@ void TAutoCloseForm::PlacePicker() {
   PlaceOver(picker_, grid_, controller_->Picker());
 }
 
+QWidget* TAutoCloseForm::PickerWidget() const { return picker_; }
+
+// A digit is the first of the time typed over the hours.
+void TAutoCloseForm::PickerOpened(QKeyEvent* key) {
+  if (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) QApplication::sendEvent(picker_, key);
+}
+
+// Text typed into the time that the picker has not taken yet (it takes it as the focus leaves).
+void TAutoCloseForm::CommitPicker() {
+  if (picker_->isVisible()) picker_->interpretText();
+}
+
 // ---- Brightness schedule -------------------------------------------------------------------
 
 TAutoBrightForm::TAutoBrightForm(const TScheduleFormContext& context, QWidget* parent)
@@ -151,6 +208,7 @@ TAutoBrightForm::TAutoBrightForm(const TScheduleFormContext& context, QWidget* p
   picker_ = new QComboBox(grid_->viewport());
   picker_->setObjectName("BrightPicker");
   picker_->hide();
+  picker_->installEventFilter(this);
   connect(picker_, &QComboBox::activated, this, [this](int index) {
     if (!Updating()) TErrorGuard::Run([&] { controller_->PickerChosen(index); });
   });
@@ -171,6 +229,15 @@ void TAutoBrightForm::BeforeShow() {
 void TAutoBrightForm::PlacePicker() {
   if (picker_->currentIndex() != controller_->PickerLevel()) picker_->setCurrentIndex(controller_->PickerLevel());
   PlaceOver(picker_, grid_, controller_->Picker());
+}
+
+QWidget* TAutoBrightForm::PickerWidget() const { return picker_; }
+
+// A digit chooses its level ("3" the "3级亮度"), as typing in the open box does; Space, Alt+Down
+// and F4 drop the list.
+void TAutoBrightForm::PickerOpened(QKeyEvent* key) {
+  if (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9) QApplication::sendEvent(picker_, key);
+  else if (key->key() == Qt::Key_Space || DropsDown(*key)) picker_->showPopup();
 }
 
 // ---- Manual brightness ---------------------------------------------------------------------

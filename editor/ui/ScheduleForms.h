@@ -13,6 +13,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QSpinBox;
 class QTimeEdit;
 
@@ -30,7 +31,9 @@ struct TScheduleFormContext {
 };
 
 // What both schedule dialogs are: a grid, a check box under it, a picker floating over a cell
-// and a row of buttons, all showing their controller.
+// and a row of buttons, all showing their controller. On the grid, Enter, Space, F2, Alt+Down,
+// F4 or a digit open the current cell's picker as a click does and give it the focus (the digit
+// goes on into it); Enter or Escape in the picker give the focus back to the grid.
 template <class TController>
 class TScheduleGridForm : public QDialog, public TScheduleView {
  public:
@@ -55,6 +58,10 @@ class TScheduleGridForm : public QDialog, public TScheduleView {
   TScheduleGridForm(const TScheduleFormContext& context, const TLook& look, QWidget* parent);
   // Where the picker goes, and its value (the controller's).
   virtual void PlacePicker() = 0;
+  virtual QWidget* PickerWidget() const = 0;
+  // The picker was opened from the grid by `key` and has the focus: what the key does there.
+  virtual void PickerOpened(QKeyEvent* key) = 0;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Before the controller's show runs.
   virtual void BeforeShow() {}
   void showEvent(QShowEvent* event) override;
@@ -79,9 +86,12 @@ class TAutoCloseForm : public TScheduleGridForm<TAutoCloseController> {
   explicit TAutoCloseForm(const TScheduleFormContext& context, QWidget* parent = nullptr);
   QTimeEdit* TimePicker() const { return picker_; }
   skin::TskCheckBox* AutoPower() const { return check_; }
+  void CommitPicker() override;
 
  private:
   void PlacePicker() override;
+  QWidget* PickerWidget() const override;
+  void PickerOpened(QKeyEvent* key) override;
   QTimeEdit* picker_;
 };
 
@@ -93,6 +103,8 @@ class TAutoBrightForm : public TScheduleGridForm<TAutoBrightController> {
 
  private:
   void PlacePicker() override;
+  QWidget* PickerWidget() const override;
+  void PickerOpened(QKeyEvent* key) override;
   void BeforeShow() override;
   QComboBox* picker_;
 };

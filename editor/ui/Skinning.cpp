@@ -39,6 +39,19 @@ class TControlStyle : public skin::TskEditStyle {
       Frame(*painter, option->rect);
       return;
     }
+    if (element == PE_FrameFocusRect && qobject_cast<const QAbstractItemView*>(widget)) {
+      // A focused list's current item shows it, however the focus came: the platform's dotted
+      // rectangle, every other pixel inverted (Fusion's own is faint, and only for the keyboard).
+      painter->save();
+      QPen dots(Qt::white);
+      dots.setDashPattern({1, 1});
+      painter->setPen(dots);
+      painter->setBrush(Qt::NoBrush);
+      painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      painter->restore();
+      return;
+    }
     skin::TskEditStyle::drawPrimitive(element, option, painter, widget);
   }
 

@@ -1,12 +1,14 @@
 // Panels, group box, tabs and page control, tool bar, status bar, tree view and grid.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyleOptionToolButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "SkinTestUtil.h"
@@ -15,6 +17,7 @@
 #include "platform/base/MessageWindow.h"
 #include "skin/BuiltInArt.h"
 #include "skin/SkinButton.h"
+#include "skin/SkinComboBox.h"
 #include "skin/SkinGrid.h"
 #include "skin/SkinGroupBox.h"
 #include "skin/SkinImagePanel.h"
@@ -214,6 +217,97 @@ TEST(GuiSkinTabs, APageControlShowsOneSheetAndFocusesItsFirstChild) {
   a->SetTabVisible(false);
   EXPECT_EQ(pages.TopPanel()->Tabs(), QStringList{"Network"});
   EXPECT_EQ(pages.TopPanel()->TabIndex(), 0);
+}
+
+// The keyboard reaches every page: Ctrl+Tab / Ctrl+PgDn on, Ctrl+Shift+Tab / Ctrl+PgUp back,
+// round the ends, from any control of the page (a combo box keeps its item); the arrows on the
+// focused strip, which keeps the focus and shows it. A page its owner enables only when it is
+// chosen gets the focus all the same.
+TEST(GuiSkinTabs, PagesByKeysFromThePageAndOnTheStrip) {
+  skintest::App();
+  QWidget window;
+  TskPageControl pages(&window);
+  pages.resize(400, 200);
+  QList<QLineEdit*> edits;
+  for (const char* caption : {"One", "Two", "Hidden", "Four"}) {
+    TskTabSheet* sheet = pages.AddSheet(caption);
+    auto* holder = new QWidget(sheet);  // the control sits deeper than the sheet's first child
+    edits << new QLineEdit(holder);
+    sheet->setEnabled(false);
+  }
+  pages.Page(2)->SetTabVisible(false);
+  auto* combo = new QComboBox(pages.Page(3)->findChild<QWidget*>());
+  combo->addItems({"a", "b", "c"});
+  combo->setCurrentIndex(1);
+  pages.OnChange = [&] { pages.ActivePage()->setEnabled(true); };
+  pages.Page(0)->setEnabled(true);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  edits[0]->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(edits[0]->hasFocus());
+
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Page;
+  } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, 1},
+               {Qt::Key_Tab, Qt::ControlModifier, 3},  // the page without a tab is left out
+               {Qt::Key_PageDown, Qt::ControlModifier, 0},
+               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+               {Qt::Key_PageUp, Qt::ControlModifier, 1},
+               {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 0},  // as some keyboards send it
+               {Qt::Key_PageUp, Qt::ControlModifier, 3}};
+  for (const auto& step : steps) {
+    QTest::keyClick(QApplication::focusWidget(), step.Key, step.Modifiers);
+    EXPECT_EQ(pages.ActivePage(), pages.Page(step.Page)) << step.Page;
+    EXPECT_TRUE(edits[step.Page]->hasFocus()) << step.Page;
+  }
+  combo->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(combo, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(pages.ActivePage(), pages.Page(1));
+  EXPECT_EQ(combo->currentIndex(), 1);
+
+  // The strip is a Tab stop; its arrows move between the tabs and keep the focus.
+  TskTabControlTopPanel* strip = pages.TopPanel();
+  EXPECT_EQ(strip->focusPolicy(), Qt::TabFocus);
+  const TBitmap unfocused = strip->PaintBitmap();
+  strip->setFocus(Qt::TabFocusReason);
+  const TBitmap focused = strip->PaintBitmap();
+  EXPECT_NE(ToQImage(focused), ToQImage(unfocused)) << "the focused strip shows it";
+  const struct {
+    Qt::Key Key;
+    int Page;
+  } arrows[] = {{Qt::Key_Right, 3}, {Qt::Key_Right, 3}, {Qt::Key_Left, 1},
+                {Qt::Key_Home, 0},  {Qt::Key_End, 3},   {Qt::Key_Up, 1}};
+  for (const auto& arrow : arrows) {
+    QTest::keyClick(strip, arrow.Key);
+    EXPECT_EQ(pages.ActivePage(), pages.Page(arrow.Page)) << arrow.Page;
+    EXPECT_TRUE(strip->hasFocus());
+  }
+}
+
+// A combo box that takes no typing shows its focus: its item on the selection colour.
+TEST(GuiSkinComboBox, AFocusedBoxShowsItsItemSelected) {
+  skintest::App();
+  QWidget window;
+  auto* box = new TskComboBox(&window);
+  box->addItems({"Alpha", "Beta"});
+  auto* other = new QLineEdit(&window);
+  other->move(0, 40);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  other->setFocus();
+  const QImage plain = box->grab().toImage();
+  box->setFocus(Qt::TabFocusReason);
+  const QImage focused = box->grab().toImage();
+  const QColor highlight = box->palette().color(QPalette::Highlight);
+  auto shows = [&](const QImage& image) {
+    // Right of the text, left of the button.
+    const QPoint inField(box->width() - TskCustomComboBox::kButtonWidth - 8, box->height() / 2);
+    return image.pixelColor(inField) == highlight;
+  };
+  EXPECT_FALSE(shows(plain));
+  EXPECT_TRUE(shows(focused));
 }
 
 TEST(GuiSkinToolBar, HotAndPressedColoursPerStyle) {

@@ -38,6 +38,7 @@
 #include "editor/core/Commands.h"
 #include "editor/core/tests/Fakes.h"
 #include "editor/core/tests/InspectorFixtures.h"
+#include "editor/core/tests/Projects.h"
 #include "editor/ui/Corvane.h"
 #include "editor/ui/DateTimeInput.h"
 #include "editor/ui/Main.h"
@@ -525,6 +526,66 @@ TEST(ProjectDialogs, CaptionsNamesButtonsAndIcons) {
   EXPECT_EQ(root.GetScreen(0)->Cards().SubCards().size(), 31u);
   // Closed: the inspector shows nothing.
   EXPECT_EQ(cards.InspectorView()->Editor().Root(), nullptr);
+}
+
+// By keys: a new screen is selected and shown; the delete button wants a selection; the list
+// tabbed into with nothing selected selects its first screen; the list and the inspector show
+// which of them has the focus.
+TEST(ProjectDialogs, ANewScreenIsSelectedAndTheFocusShows) {
+  test::PrepareModel();
+  test::TTempFolder dir;
+  test::TFakeDialogs dialogs;
+  TProjectFormView project(dialogs, dir.Path());
+  project.Controller().Show();
+  project.show();
+  QApplication::setActiveWindow(&project);
+  QTreeWidget* list = project.List();
+  QPushButton* del = project.ButtonNamed("DeleteButton");
+  QTest::mouseClick(project.ButtonNamed("AddButton"), Qt::LeftButton);
+  QTest::mouseClick(project.ButtonNamed("AddButton"), Qt::LeftButton);
+  const auto screens = [&] { return platform::OwnedOfClass<model::TLEDScreen>(*project.Controller().EditCopy()); };
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+  EXPECT_TRUE(list->topLevelItem(1)->isSelected());
+  EXPECT_EQ(project.InspectorView()->Editor().Root(), screens()[1]);
+  EXPECT_TRUE(del->isEnabled());
+
+  // Opened on the two screens: nothing selected, nothing to delete.
+  dialogs.Answers.push_back(TMessageAnswer::Yes);
+  project.Controller().SetDefault();
+  project.Controller().Show();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->currentItem(), nullptr);
+  EXPECT_FALSE(del->isEnabled());
+
+  project.ButtonNamed("ExitButton")->setFocus(Qt::TabFocusReason);
+  const QImage listAway = list->grab().toImage();
+  list->setFocus(Qt::TabFocusReason);  // as Tab brings it
+  EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+  EXPECT_EQ(project.InspectorView()->Editor().Root(), screens()[0]);
+  EXPECT_TRUE(del->isEnabled());
+  EXPECT_NE(list->grab().toImage(), listAway);
+  // The same selection with the focus elsewhere and back, by the mouse this time.
+  project.ButtonNamed("ExitButton")->setFocus(Qt::MouseFocusReason);
+  const QImage selectedAway = list->grab().toImage();
+  list->setFocus(Qt::MouseFocusReason);
+  // Plainly: some pixel of the mark stands far apart from what was there.
+  const QImage selectedFocused = list->grab().toImage();
+  int contrast = 0;
+  for (int y = 0; y < selectedFocused.height(); ++y)
+    for (int x = 0; x < selectedFocused.width(); ++x) {
+      const QRgb a = selectedFocused.pixel(x, y), b = selectedAway.pixel(x, y);
+      contrast = std::max({contrast, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                           std::abs(qBlue(a) - qBlue(b))});
+    }
+  EXPECT_GE(contrast, 96) << "the focused list shows it";
+
+  QWidget* grid = project.InspectorView()->viewport();
+  const QImage gridAway = grid->grab().toImage();
+  project.InspectorView()->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(project.InspectorView()->Edit()->hasFocus()) << "the inspector's focus is its edit's";
+  EXPECT_NE(grid->grab().toImage(), gridAway);
+  project.close();
 }
 
 TEST(ProjectDialogs, TheProjectDialogMakesTheDefaultProject) {

@@ -196,6 +196,61 @@ TEST(ParamSetForm, OnlyPagesThatWereActiveAreEnabled) {
   EXPECT_FALSE(pages->Page(3)->isEnabled());
 }
 
+// By keys alone: Tab goes down the rows of 基本参数 (the MAC fields in their row), reaches the
+// tabs, whose arrows choose a page; Ctrl+Tab and Ctrl+PgDn (Ctrl+PgUp back) from a field go to
+// the next page, enabled, and into its first field; a focused combo box shows its item selected.
+TEST(ParamSetForm, TabGoesByTheRowsAndTheKeysReachEveryPage) {
+  TDialogRig rig;
+  rig.Form->show();
+  QApplication::setActiveWindow(rig.Form.get());
+  auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+  auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  };
+  rig.Find<QLineEdit>("IPAddress")->setFocus(Qt::TabFocusReason);
+  QStringList order;
+  for (int i = 0; i < 8; ++i) {
+    press(Qt::Key_Tab);
+    order << focused();
+  }
+  EXPECT_EQ(order, QStringList({"MAC0", "MAC1", "MAC2", "MAC3", "MAC4", "MAC5", "Brightness", "uart_Speed"}));
+
+  auto* pages = rig.Find<skin::TskPageControl>("PageControl1");
+  rig.Button("LinkButton")->setFocus(Qt::TabFocusReason);
+  press(Qt::Key_Tab);
+  ASSERT_TRUE(pages->TopPanel()->hasFocus());
+  press(Qt::Key_Right);
+  EXPECT_EQ(pages->ActivePage(), pages->Page(1));
+  EXPECT_TRUE(pages->Page(1)->isEnabled());
+  press(Qt::Key_Tab);
+  EXPECT_EQ(focused(), "Report_Self_Address");
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Page;
+    const char* First;
+  } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, 2, "ScanMode_0"},
+               {Qt::Key_PageDown, Qt::ControlModifier, 3, "Link_Prop_0"},
+               {Qt::Key_Tab, Qt::ControlModifier, 0, "LED_Width"},
+               {Qt::Key_PageUp, Qt::ControlModifier, 3, "Link_Prop_0"},
+               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 2, "ScanMode_0"}};
+  for (const auto& step : steps) {
+    press(step.Key, step.Modifiers);
+    EXPECT_EQ(pages->ActivePage(), pages->Page(step.Page)) << step.First;
+    EXPECT_TRUE(pages->Page(step.Page)->isEnabled()) << step.First;
+    EXPECT_EQ(focused(), step.First);
+  }
+
+  QComboBox* combo = rig.Find<QComboBox>("Line_Order");
+  combo->setCurrentIndex(1);
+  const QImage plain = combo->grab().toImage();
+  combo->setFocus(Qt::TabFocusReason);
+  EXPECT_NE(combo->grab().toImage(), plain) << "the focused box shows it";
+  press(Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(pages->ActivePage(), pages->Page(3));
+  EXPECT_EQ(combo->currentIndex(), 1) << "the page key does not step the box";
+}
+
 TEST(ParamSetForm, ReportFlagAndCascadeTypeEnableTheirControls) {
   TDialogRig rig;
   rig.Form->show();

@@ -401,6 +401,67 @@ TEST(PropertyEditorView, RegisteredEditorsTakeTheRowOver) {
   EXPECT_EQ(in.Changed, std::vector<TObject*>{&dated});
 }
 
+// The keyboard opens what the row's button opens: Enter (unless a typed value waits to be
+// written), Ctrl+Enter and F2 a "…" row's dialog; Alt+Down and F4 a row's list, which the same
+// keys close on its item. Neither steps to another row.
+TEST(PropertyEditorView, KeysOpenARowsDialogOrList) {
+  TInspector in;
+  TSample sample(nullptr);
+  SetRows(sample.PropertyTable(), {"Text|文本", "Color|颜色", "Font|字体", "Flag|标志", "True|是", "False|否"});
+  sample.SetColor(0xFF);
+  int texts = 0;
+  in.Editors.Register("TSample", "Text", {}, [&](TObject*, const std::string&) {
+    ++texts;
+    return false;
+  }, pdEditor);
+  in.Editor().SetRoot(&sample);
+  const struct {
+    const char* Row;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Texts, Chooser;
+  } dialogs[] = {{"文本", Qt::Key_Return, Qt::NoModifier, 1, 0}, {"文本", Qt::Key_Enter, Qt::ControlModifier, 1, 0},
+                 {"文本", Qt::Key_F2, Qt::NoModifier, 1, 0},     {"字体", Qt::Key_Return, Qt::NoModifier, 0, 1},
+                 {"字体", Qt::Key_F2, Qt::NoModifier, 0, 1},     {"颜色", Qt::Key_Return, Qt::NoModifier, 0, 1},
+                 {"颜色", Qt::Key_Return, Qt::ControlModifier, 0, 1},
+                 {"标志", Qt::Key_Return, Qt::NoModifier, 0, 0}, {"标志", Qt::Key_F2, Qt::NoModifier, 0, 0}};
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(std::string(d.Row) + " " + std::to_string(d.Key));
+    const int row = in.RowOf(d.Row);
+    in.ClickRow(row);
+    texts = in.Chooser.Calls = 0;
+    QTest::keyClick(in.Edit(), d.Key, d.Modifiers);
+    EXPECT_EQ(texts, d.Texts);
+    EXPECT_EQ(in.Chooser.Calls, d.Chooser);
+    EXPECT_EQ(in.Editor().CurrentRow(), row);
+  }
+  // A typed colour is written by Enter, not thrown away by a dialog.
+  in.ClickRow(in.RowOf("颜色"));
+  in.Chooser.Calls = 0;
+  in.Type("0x00FF00");
+  in.Key(Qt::Key_Return);
+  EXPECT_EQ(sample.Color(), 0x00FF00u);
+  EXPECT_EQ(in.Chooser.Calls, 0);
+
+  const int flag = in.RowOf("标志");
+  in.ClickRow(flag);
+  TPropertySelect* list = in.View->Select();
+  for (const auto& [key, modifiers] : {std::pair{Qt::Key_Down, Qt::KeyboardModifiers(Qt::AltModifier)},
+                                       std::pair{Qt::Key_F4, Qt::KeyboardModifiers()}}) {
+    QTest::keyClick(in.Edit(), key, modifiers);
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(in.Editor().CurrentRow(), flag) << "no step to the next row";
+    EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8("否"));
+    in.Key(Qt::Key_Down);
+    QTest::keyClick(in.Edit(), key, modifiers);  // closes it on its item
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(sample.Flag());
+    sample.SetFlag(false);
+    in.Editor().SetRoot(&sample);
+    in.ClickRow(flag);
+  }
+}
+
 TEST(PropertyEditorView, MultiSelectionWritesEveryMemberAndForgetsFreedOnes) {
   TInspector in;
   model::TLeaf page(nullptr);

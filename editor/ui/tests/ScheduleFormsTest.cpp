@@ -15,7 +15,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+#include <set>
 
+#include "editor/core/tests/CardRig.h"
 #include "editor/core/tests/Fakes.h"
 #include "editor/ui/tests/ProgramOptions.h"
 
@@ -27,6 +29,7 @@
 #include "editor/ui/ParamSet.h"
 #include "model/FormConstructEx.h"
 #include "model/ScreenStatus.h"
+#include "platform/base/ByteOrder.h"
 #include "platform/base/GbkText.h"
 
 namespace editor::ui {
@@ -177,6 +180,81 @@ TEST_F(ScheduleDialogs, BrightnessScheduleDialogAndItsDropDown) {
   EXPECT_EQ(operations_.Calls, std::vector<std::string>{"ReadBrightSchedule"});
 }
 
+// By keys alone on the power grid: Enter, Space, F2, Alt+Down and F4 open the current cell's
+// time picker with the focus; Enter or Escape there give the focus back to the grid and leave
+// the dialog open; a digit is the first of the time, typed on into the picker; Tab leaves the
+// grid.
+TEST_F(ScheduleDialogs, KeysOpenAndTypeThePowerGridsTimes) {
+  TAutoCloseForm form(Context());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  TGridTable* grid = form.Grid();
+  QTimeEdit* picker = form.TimePicker();
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+  } opening[] = {{Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Space, Qt::NoModifier},
+                 {Qt::Key_F2, Qt::NoModifier},
+                 {Qt::Key_Down, Qt::AltModifier},
+                 {Qt::Key_F4, Qt::NoModifier}};
+  int row = 0;
+  for (const auto& key : opening) {
+    SCOPED_TRACE(row);
+    grid->setFocus();
+    grid->setCurrentCell(row, 1);
+    QTest::keyClick(grid, key.Key, key.Modifiers);
+    ASSERT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->geometry(), grid->CellRect(1, row + 1));
+    EXPECT_TRUE(picker->hasFocus());
+    QTest::keyClick(picker, row % 2 ? Qt::Key_Escape : Qt::Key_Return);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(form.isVisible());
+    ++row;
+  }
+  grid->setCurrentCell(5, 2);
+  QTest::keyClick(grid, Qt::Key_0, Qt::NoModifier);
+  ASSERT_TRUE(picker->hasFocus());
+  QTest::keyClicks(picker, "73015");
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_EQ(grid->item(5, 2)->text(), "07:30:15");
+  EXPECT_EQ(form.Controller().Cell(2, 6), "07:30:15");
+
+  // The names' column has no picker: its keys stay the grid's.
+  grid->setCurrentCell(3, 0);
+  QTest::keyClick(grid, Qt::Key_Return);
+  EXPECT_FALSE(picker->isVisible());
+  EXPECT_TRUE(grid->hasFocus());
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_FALSE(grid->hasFocus()) << "Tab goes on to the next control";
+  EXPECT_EQ(grid->currentRow(), 3);
+}
+
+// The brightness grid: a digit chooses its level in the current cell, Alt+Down drops the list.
+TEST_F(ScheduleDialogs, KeysChooseTheBrightnessGridsLevels) {
+  TAutoBrightForm form(Context());
+  form.show();
+  QApplication::setActiveWindow(&form);
+  TGridTable* grid = form.Grid();
+  QComboBox* picker = form.BrightPicker();
+  grid->setFocus();
+  grid->setCurrentCell(1, 3);  // hour 13
+  QTest::keyClick(grid, '5');
+  ASSERT_TRUE(picker->isVisible());
+  EXPECT_EQ(picker->geometry(), grid->CellRect(3, 2));
+  EXPECT_TRUE(picker->hasFocus());
+  EXPECT_EQ(grid->item(1, 3)->text(), Text("5级亮度"));
+  EXPECT_EQ(form.Controller().Cell(3, 2), Utf8ToGbk("5级亮度"));
+  QTest::keyClick(picker, Qt::Key_Return);
+  EXPECT_TRUE(grid->hasFocus());
+
+  grid->setCurrentCell(0, 1);
+  QTest::keyClick(grid, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_EQ(picker->geometry(), grid->CellRect(1, 1));
+  EXPECT_TRUE(picker->view()->isVisible()) << "the list is dropped";
+  picker->hidePopup();
+}
+
 TEST_F(ScheduleDialogs, ManualBrightnessSendsTheSpinsValue) {
   TBrightAdjustForm form(Context());
   form.show();
@@ -297,6 +375,49 @@ TEST_F(AutoSendDialog, ThePickerSitsAtTheRightEndOfTheCurrentRowAndFollowsScroll
   EXPECT_EQ(sender.Cell(1, 19), "/show/one.fmt");
 }
 
+// By keys alone: Tab reaches the bar's four buttons, which show the focus and are pressed by
+// Space; on the grid Space ticks the current row and Enter chooses its file.
+TEST_F(AutoSendDialog, TabReachesTheBarSpaceTicksEnterChoosesTheFile) {
+  TAutoSend sender(dialogs_, options_);
+  TAutoSendForm form(sender);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  TGridTable* grid = form.Grid();
+  grid->setFocus(Qt::TabFocusReason);
+  std::set<QString> reached;
+  QWidget* start = nullptr;
+  for (int i = 0; i < 8; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    if (auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget()); button && button->defaultAction()) {
+      reached.insert(button->defaultAction()->objectName());
+      if (button->defaultAction() == form.StartAction()) start = button;
+    }
+  }
+  EXPECT_EQ(reached, (std::set<QString>{"SaveBtn", "IntervalBtn", "StartBtn", "ReturnBtn"}));
+  ASSERT_TRUE(start);
+  grid->setFocus(Qt::TabFocusReason);
+  const QImage away = start->grab().toImage();
+  start->setFocus(Qt::TabFocusReason);
+  EXPECT_NE(start->grab().toImage(), away) << "the focused button shows it";
+  QTest::keyClick(start, Qt::Key_Space);
+  EXPECT_TRUE(sender.Running());
+  QTest::keyClick(start, Qt::Key_Space);
+  EXPECT_FALSE(sender.Running());
+
+  grid->setFocus(Qt::TabFocusReason);
+  grid->setCurrentCell(2, 1);
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(grid->item(2, 0)->text(), Text("   √"));
+  QTest::keyClick(grid, Qt::Key_Space);
+  EXPECT_EQ(grid->item(2, 0)->text(), "");
+  dialogs_.Files.push_back("/show/two.fmt");
+  QTest::keyClick(grid, Qt::Key_Return);
+  ASSERT_EQ(dialogs_.FileRequests.size(), 1u);
+  EXPECT_EQ(dialogs_.FileRequests[0].Filter, Utf8ToGbk("显示描述文件|*.Fmt"));
+  EXPECT_EQ(grid->item(2, 1)->text(), "/show/two.fmt");
+  EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(AutoSendDialog, TheIntervalDialogSetsTheInterval) {
   TAutoSendTimeForm time;
   EXPECT_EQ(time.windowTitle(), Text("自动发送时间间隔"));
@@ -336,6 +457,63 @@ TEST_F(AutoSendDialog, TheProgramKeepsTheSenderFromStartUpToTheEnd) {
   EXPECT_EQ(form->Grid()->item(0, 0)->text(), Text("   √"));
   EXPECT_EQ(sender->TimeValue(), 25);
   form->close();
+}
+
+// The power schedule against the simulated card over loopback: after 刷  新 the picker over the
+// current cell shows the card's time as the grid does, and 下  载 sends what the dialog shows,
+// a time still being typed in the picker included.
+TEST(PowerScheduleOnTheCard, RefreshShowsTheCardsTimesAndDownloadSendsWhatIsShown) {
+  test::TCardRig rig;
+  rig.Sim.UpdateCard(0, [](cardsim::TCardState& card) {
+    platform::StoreU32(card.PowerSchedule.data() + 4, 7 * 3600000 + 30 * 60000);  // Sunday on at 07:30
+  });
+  model::TConstructer root(nullptr);
+  model::TLEDScreen& screen = *root.GetScreen(0);
+  rig.Connect(screen.Communicate());
+  test::TFakeDialogs dialogs;
+  TAutoCloseForm form({&dialogs, &RootScheduleOperations(), [&] { return &screen; }, {}});
+  root.OnStatusChanged = [&](platform::TObject* sender) {
+    if (sender == &screen) form.Controller().StatusChanged(screen);
+  };
+  form.show();
+  QApplication::setActiveWindow(&form);
+  auto button = [&](const char* caption) {
+    for (auto* b : form.findChildren<QPushButton*>())
+      if (b->text() == Text(caption)) return b;
+    return static_cast<QPushButton*>(nullptr);
+  };
+  auto pumpUntil = [&](int32_t status) {
+    return test::TCardRig::Pump([&] {
+      QApplication::processEvents();
+      return screen.Status() == status;
+    });
+  };
+  TGridTable* grid = form.Grid();
+  QTimeEdit* picker = form.TimePicker();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 1).center());
+  ASSERT_TRUE(picker->isVisible());
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, "010000");
+  ASSERT_EQ(grid->item(0, 1)->text(), "01:00:00");
+
+  button("刷  新")->click();
+  ASSERT_TRUE(pumpUntil(model::ssPowerScheduleRead));
+  EXPECT_EQ(grid->item(0, 1)->text(), "07:30:00");
+  EXPECT_EQ(picker->time(), QTime(7, 30, 0)) << "the picker over the cell shows the card's time too";
+  EXPECT_EQ(picker->text(), "07:30:00");
+
+  // Typed but not yet taken by the picker: "0" over the hours reads "0:30:00".
+  grid->setFocus();
+  picker->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(picker, "0");
+  ASSERT_EQ(picker->text(), "0:30:00");
+  button("下  载")->click();
+  ASSERT_TRUE(pumpUntil(model::ssPowerScheduleDone));
+  const TPowerGrid sent = DecodePowerSchedule(rig.Card().PowerSchedule);
+  EXPECT_EQ(sent.On[0], "00:30:00");
+  EXPECT_EQ(grid->item(0, 1)->text(), "00:30:00");
+  EXPECT_EQ(picker->text(), "00:30:00");
+  root.OnStatusChanged = nullptr;
 }
 
 TEST_F(ScheduleDialogs, TheProgramsDialogsActOnTheMainWindowsCurrentScreen) {
