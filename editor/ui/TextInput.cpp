@@ -141,6 +141,8 @@ TMultiInputFormView::TMultiInputFormView(TDialogs& dialogs, TPropertyChooser& ch
   memo_ = new QTextEdit(this);
   memo_->setObjectName("Memo1");
   memo_->setAcceptRichText(true);
+  // Tab goes on to the buttons, as in any dialog: "确 定" is reached without the mouse.
+  memo_->setTabChangesFocus(true);
   // Text without a colour of its own shows as the card shows it: red.
   QPalette palette = memo_->palette();
   palette.setColor(QPalette::Text, QColorFromColorRef(platform::kAutomaticColor));
@@ -194,6 +196,7 @@ TMultiStringInputFormView::TMultiStringInputFormView(TDialogs& dialogs, QWidget*
   auto* column = new QVBoxLayout(this);
   memo_ = new QPlainTextEdit(this);
   memo_->setObjectName("Memo1");
+  memo_->setTabChangesFocus(true);
   column->addWidget(memo_, 1);
   ok_ = NewButton(this, "Button1", "确 定");
   load_ = NewButton(this, "Button2", "调 入");

@@ -404,7 +404,7 @@ TEST(PasswordDialogs, EnterConfirmsAsTheCaptionSays) {
   }
 }
 
-TEST(PasswordDialogs, AWrongStartupPasswordEndsTheProgramBeforeAnyWindowShows) {
+TEST(PasswordDialogs, AWrongStartupPasswordIsAskedAgainAndOnlyReturnEndsTheProgram) {
   for (bool right : {false, true}) {
     TProgram program;
     program.Dir.Write("Param.ini", "[Param]\r\nEnter=1\r\n");
@@ -813,6 +813,41 @@ TEST(TextDialogs, TheLinesDialogShowsTheCallersLinesInItsFont) {
     QTest::mouseClick(form.OkButton(), Qt::LeftButton);
   });
   EXPECT_EQ(lines, (std::vector<std::string>{Utf8ToGbk("第一行"), "two", Utf8ToGbk("第三行")}));
+}
+
+// Both text dialogs by keyboard alone: Tab leaves the text for the buttons (no tab character is
+// typed) and Enter there gives "确 定".
+TEST(TextDialogs, TabLeavesTheTextForTheButtons) {
+  test::TTempFolder dir;
+  test::TFakeDialogs dialogs;
+  test::TFakeChooser chooser;
+  TMultiInputFormView rich(dialogs, chooser);
+  dialogs.Files.push_back(platform::GbkPathFromOs(dir.File("typed")));
+  const auto file = rich.Execute("", [&](QDialog&) {
+    rich.show();
+    QApplication::setActiveWindow(&rich);
+    rich.Memo()->setFocus();
+    QTest::keyClicks(rich.Memo(), "LED");
+    QTest::keyClick(rich.Memo(), Qt::Key_Tab);
+    EXPECT_EQ(rich.Memo()->toPlainText(), "LED");
+    EXPECT_EQ(QApplication::focusWidget(), rich.OkButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    rich.hide();
+  });
+  EXPECT_EQ(file, platform::GbkPathFromOs(dir.File("typed.RTF")));
+
+  TMultiStringInputFormView lines(dialogs);
+  const auto typed = lines.Execute({}, platform::TFontDescription(), [&](QDialog&) {
+    lines.show();
+    QApplication::setActiveWindow(&lines);
+    lines.Memo()->setFocus();
+    QTest::keyClicks(lines.Memo(), "two");
+    QTest::keyClick(lines.Memo(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), lines.OkButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    lines.hide();
+  });
+  EXPECT_EQ(typed, std::vector<std::string>{"two"});
 }
 
 }  // namespace
