@@ -78,7 +78,7 @@ std::string NumberRefusal(std::string_view field, std::string_view typed, int32_
 std::vector<char32_t> CharsGbkCannotHold(std::string_view utf8) {
   std::vector<char32_t> chars;
   for (std::string_view seq : SequencesGbkCannotHold(utf8)) {
-    const long c = Utf8CodePoint(seq);
+    const long c = platform::Utf8CodePoint(seq);
     chars.push_back(c < 0 ? U'\uFFFD' : char32_t(c));  // a broken byte: no character
   }
   return chars;
@@ -91,7 +91,7 @@ std::string GbkRefusal(std::string_view field, std::string_view utf8) {
   for (size_t i = 0; i < chars.size() && i < kListed; ++i) {
     if (i > 0) listed += " ";
     listed += PrintableUtf8(chars[i]);
-    if (const long c = Utf8CodePoint(chars[i]); c >= 0) {
+    if (const long c = platform::Utf8CodePoint(chars[i]); c >= 0) {
       char code[24];
       std::snprintf(code, sizeof code, "(U+%04lX)", c);
       listed += code;

@@ -43,7 +43,7 @@ std::string Printable(std::string_view text, F character) {
       continue;
     }
     const auto [utf8, used] = character(text.substr(i));
-    if (used > 0 && PrintableCodePoint(Utf8CodePoint(utf8))) {
+    if (used > 0 && PrintableCodePoint(platform::Utf8CodePoint(utf8))) {
       out += utf8;
       i += used;
     } else {
@@ -55,32 +55,6 @@ std::string Printable(std::string_view text, F character) {
 }
 
 }  // namespace
-
-long Utf8CodePoint(std::string_view sequence) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
-  if (sequence.empty() || platform::Utf8SequenceLength(sequence) != sequence.size()) return -1;
-  long c;
-  long least;
-  switch (sequence.size()) {
-    case 1:
-      return byte(0) < 0x80 ? long(byte(0)) : -1;
-    case 2:
-      c = byte(0) & 0x1F;
-      least = 0x80;
-      break;
-    case 3:
-      c = byte(0) & 0x0F;
-      least = 0x800;
-      break;
-    default:
-      c = byte(0) & 0x07;
-      least = 0x10000;
-      break;
-  }
-  for (size_t i = 1; i < sequence.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
-  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
-  return c;
-}
 
 std::string PrintableUtf8(std::string_view utf8) {
   return Printable(utf8, [](std::string_view s) {
@@ -95,7 +69,7 @@ std::string PrintableGbk(std::string_view gbk) {
       return std::pair(std::string(), size_t(0));
     std::string utf8 = platform::GbkToUtf8(s.substr(0, 2));
     // One whole character, and not the replacement mark of a byte pair GBK does not know.
-    if (utf8 == "\xEF\xBF\xBD" || Utf8CodePoint(utf8) < 0) return std::pair(std::string(), size_t(0));
+    if (utf8 == "\xEF\xBF\xBD" || platform::Utf8CodePoint(utf8) < 0) return std::pair(std::string(), size_t(0));
     return std::pair(std::move(utf8), size_t(2));
   });
 }

@@ -13,8 +13,4 @@ std::string PrintableUtf8(std::string_view utf8);
 // GBK in (the files' text), UTF-8 out.
 std::string PrintableGbk(std::string_view gbk);
 
-// The code point of one whole, well-formed UTF-8 sequence (no overlong form, no surrogate);
-// -1 for anything else.
-long Utf8CodePoint(std::string_view sequence);
-
 }  // namespace quayside

@@ -72,6 +72,32 @@ size_t Utf8SequenceLength(std::string_view s) {
   return n;
 }
 
+long Utf8CodePoint(std::string_view sequence) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(sequence[i]); };
+  if (sequence.empty() || platform::Utf8SequenceLength(sequence) != sequence.size()) return -1;
+  long c;
+  long least;
+  switch (sequence.size()) {
+    case 1:
+      return byte(0) < 0x80 ? long(byte(0)) : -1;
+    case 2:
+      c = byte(0) & 0x1F;
+      least = 0x80;
+      break;
+    case 3:
+      c = byte(0) & 0x0F;
+      least = 0x800;
+      break;
+    default:
+      c = byte(0) & 0x07;
+      least = 0x10000;
+      break;
+  }
+  for (size_t i = 1; i < sequence.size(); ++i) c = (c << 6) | (byte(i) & 0x3F);
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return -1;
+  return c;
+}
+
 std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   out.reserve(gbk.size() * 3 / 2);

@@ -18,6 +18,10 @@ std::string Utf8ToGbk(std::string_view utf8, bool* lossless = nullptr);
 // is iconv's to say.
 size_t Utf8SequenceLength(std::string_view s);
 
+// The code point of one whole, well-formed UTF-8 sequence (no overlong form, no surrogate);
+// -1 for anything else.
+long Utf8CodePoint(std::string_view sequence);
+
 // True when `c` starts a two-byte GBK character.
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 

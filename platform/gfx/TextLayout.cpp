@@ -12,12 +12,8 @@ namespace {
 // First code point of UTF-8 text (as GbkToUtf8 makes it: well formed).
 char32_t FirstCodePoint(std::string_view utf8) {
   if (utf8.empty()) return 0xFFFD;
-  const unsigned char c = static_cast<unsigned char>(utf8[0]);
-  int n = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-  if (utf8.size() < size_t(n) + 1) return 0xFFFD;
-  char32_t code = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
-  for (int i = 1; i <= n; ++i) code = (code << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-  return code;
+  const long code = Utf8CodePoint(utf8.substr(0, Utf8SequenceLength(utf8)));
+  return code < 0 ? 0xFFFD : char32_t(code);
 }
 
 // The code point of one GBK character; conversions are remembered per thread, as the same
